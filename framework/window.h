@@ -1,0 +1,16 @@
+// CWnd: a C++ object bound to a window handle.
+#pragma once
+#include <windows.h>
+
+class CWnd
+{
+public:
+    CWnd() = default;
+    virtual ~CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    HWND m_hWnd = nullptr;
+};
