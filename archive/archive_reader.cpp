@@ -268,8 +268,6 @@ int CArchiveReader::GetEntry(int index, const unsigned char*& data, uint32_t& si
             m_strError = kZipEntry;
             return 0;
         }
-        delete[] m_pData;
-        m_pData = nullptr;
         m_nDataSize = 0;  // m_pData no longer holds gzip data
         ResetTarIndex();
         // The size + 10 cannot wrap: refused when it does not fit (32-bit size_t).
@@ -278,11 +276,20 @@ int CArchiveReader::GetEntry(int index, const unsigned char*& data, uint32_t& si
             m_strError = kZipUnzip;
             return 0;
         }
-        m_pData = new (std::nothrow) unsigned char[size_t(ze.unc_size) + kZipSpare];
-        if (!m_pData)
+        // The previous entry's buffer is reused when the entry fits: a fresh
+        // block per entry costs an allocation and a page fault per page.
+        size_t nNeed = size_t(ze.unc_size) + kZipSpare;
+        if (!m_pData || m_nCapacity < nNeed)
         {
-            m_strError = kZipUnzip;
-            return 0;
+            delete[] m_pData;
+            m_nCapacity = 0;
+            m_pData = new (std::nothrow) unsigned char[nNeed];
+            if (!m_pData)
+            {
+                m_strError = kZipUnzip;
+                return 0;
+            }
+            m_nCapacity = nNeed;
         }
         uint32_t nGot = 0;
         int r = ExtractZipEntry(m_hZip, index, m_pData, ze.unc_size, &nGot);
@@ -375,6 +382,7 @@ void CArchiveReader::Close()
         m_gz.Close();
     delete[] m_pData;
     m_pData = nullptr;
+    m_nCapacity = 0;
     m_nDataSize = 0;
     m_strError.clear();
     ResetTarIndex();

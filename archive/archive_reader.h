@@ -62,6 +62,7 @@ private:
     HZIPARCHIVE m_hZip = nullptr;
     unsigned char* m_pData = nullptr;
     uint32_t m_nDataSize = 0;  // never more than the bytes m_pData holds
+    size_t m_nCapacity = 0;    // bytes m_pData holds for zip entries, 0 otherwise
     std::string m_strError;
     int32_t m_nType = kTypeNone;
 

@@ -90,6 +90,62 @@ void SetProgressPos(HWND hPage, int nPos)
     UpdateWindow(hProgress);
 }
 
+// Painting the bar and the file line for every small file costs more than
+// writing the file. During the file loop both controls still receive every
+// position and text, but they are repainted at most every 50 ms (the eye
+// follows no faster), and once more when the loop ends, also on failure,
+// and before any message box.
+class PaintThrottle
+{
+public:
+    explicit PaintThrottle(HWND hPage)
+        : m_hControls{GetDlgItem(hPage, kProgressId), GetDlgItem(hPage, kFileLabelId)},
+          m_nLastPaint(GetTickCount() - kPeriodMs)
+    {
+    }
+    ~PaintThrottle() { Release(); }
+    PaintThrottle(const PaintThrottle&) = delete;
+    PaintThrottle& operator=(const PaintThrottle&) = delete;
+
+    // Before the controls change: paints them as they change when the period
+    // has passed, else holds their painting back.
+    void BeforeUpdate()
+    {
+        bool bPaint = GetTickCount() - m_nLastPaint >= kPeriodMs;
+        if (bPaint)
+            m_nLastPaint = GetTickCount();
+        if (bPaint == m_bHeld)
+            SetRedraw(bPaint);
+    }
+
+    // Paints the controls' current state and stops holding back.
+    void Release()
+    {
+        if (m_bHeld)
+            SetRedraw(true);
+    }
+
+private:
+    static const DWORD kPeriodMs = 50;
+
+    void SetRedraw(bool bOn)
+    {
+        for (HWND h : m_hControls)
+        {
+            if (!h)
+                continue;
+            SendMessageA(h, WM_SETREDRAW, bOn, 0);
+            if (bOn)
+                RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        }
+        m_bHeld = !bOn;
+    }
+
+    HWND m_hControls[2];
+    DWORD m_nLastPaint;
+    bool m_bHeld = false;
+};
+
 bool IsFolderEntry(const std::string& name)
 {
     return !name.empty() && (name.back() == '/' || name.back() == '\\');
@@ -186,6 +242,7 @@ BOOL RunInstall(HWND hPage)
     }
     SetProgressRange(hPage, nCount);
 
+    PaintThrottle paint(hPage);
     for (int nIndex = 0; nIndex < nCount; ++nIndex)
     {
         const unsigned char* data = nullptr;
@@ -194,6 +251,7 @@ BOOL RunInstall(HWND hPage)
         std::string name;
         if (!reader.GetEntry(nIndex, data, size, bIsFile, name))
         {
+            paint.Release();
             AfxMessageBox(reader.GetErrorText().c_str(), MB_OK, 0);
             return FALSE;
         }
@@ -202,12 +260,14 @@ BOOL RunInstall(HWND hPage)
         if (!IsSafeEntryName(name))
         {
             std::string text = "The archive entry \"" + name + "\" would be written outside the install folder.";
+            paint.Release();
             AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP, 0);
             return FALSE;
         }
 
         std::string target = g_strInstallDir + name;
         std::string status = std::string(g_textSlots[4]) + target;
+        paint.BeforeUpdate();
         SetProgressPos(hPage, nIndex);
         ShowStatus(hPage, status.c_str());
 
@@ -217,6 +277,7 @@ BOOL RunInstall(HWND hPage)
         WriteScriptFileLine(target);
         Sleep(10);
     }
+    paint.Release();
 
     reader.Close();
     DeleteFileA(payload.path.c_str());

@@ -121,6 +121,29 @@ TEST_F(ZipTest, EntriesInAnyOrderAndAgain)
     }
 }
 
+// One buffer serves entry after entry: whatever the previous entry left in it,
+// each entry's bytes are its own and the ten bytes after them are zero.
+TEST_F(ZipTest, EachEntryEndsInTenZeroBytesWhateverCameBefore)
+{
+    const std::vector<std::string> datas = {Repeat("x", 5000), "abc", "", Repeat("long entry ", 700), "tail"};
+    std::vector<ZipItem> items;
+    for (size_t i = 0; i < datas.size(); ++i)
+        items.push_back(Item("f" + std::to_string(i), datas[i], i % 2 == 0));
+    std::string path = PutZip("a.zip", items);
+    CArchiveReader r;
+    ASSERT_EQ(r.Open(path.c_str()), 1);
+    for (int i : {0, 1, 2, 3, 4, 0, 4})
+    {
+        const unsigned char* p = nullptr;
+        uint32_t size = 0;
+        int isFile = 0;
+        std::string name;
+        ASSERT_EQ(r.GetEntry(i, p, size, isFile, name), 1) << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), size), datas[size_t(i)]) << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(p) + size, 10), std::string(10, '\0')) << i;
+    }
+}
+
 // As streaming zip writers make them: sizes in a data descriptor after the
 // data, Unix extra fields, a Unix "made by" and a comment-free archive.
 TEST_F(ZipTest, DataDescriptorsAndExtraFields)
