@@ -17,6 +17,7 @@ public:
 
     bool started() const { return m_pi.hProcess != nullptr; }
     DWORD pid() const { return m_pi.dwProcessId; }
+    HANDLE handle() const { return m_pi.hProcess; }
     // Waits for the end; false on timeout.
     bool WaitForExit(DWORD timeoutMs);
     bool IsRunning() const;
@@ -57,16 +58,16 @@ bool IsChecked(HWND hDlg, int nId);
 HWND ActivePage(HWND hWizard);
 std::vector<HWND> PageWindows(HWND hWizard);
 
-// Polls until the condition holds; false on timeout.
+// Polls every periodMs until the condition holds; false on timeout.
 template <typename Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs)
+bool WaitUntil(Condition condition, DWORD timeoutMs, DWORD periodMs = 50)
 {
     DWORD start = GetTickCount();
     while (!condition())
     {
         if (GetTickCount() - start > timeoutMs)
             return false;
-        Sleep(50);
+        Sleep(periodMs);
     }
     return true;
 }
