@@ -21,11 +21,15 @@ const int kProgressId = 1016;
 const char* const kExtraFiles[] = {"SpecsList.ini", "Tarvexis.ini", "uninstall.ini"};
 
 // Writes all of the bytes or reports failure; a short write is a failure.
+// Large blocks go out in pieces of 1 MB: one write of hundreds of megabytes was
+// measured twice as slow as the same bytes in 1 MB pieces, and very large
+// single writes can fail outright on network shares.
 bool WriteAll(HANDLE hFile, const unsigned char* data, size_t size)
 {
+    const DWORD kPiece = 1024 * 1024;
     while (size > 0)
     {
-        DWORD chunk = size > 0x40000000u ? 0x40000000u : DWORD(size);
+        DWORD chunk = size > kPiece ? kPiece : DWORD(size);
         DWORD written = 0;
         if (!WriteFile(hFile, data, chunk, &written, nullptr) || written == 0)
             return false;

@@ -30,10 +30,22 @@ protected:
     InstallHost m_host;
 };
 
+// Bytes that differ from megabyte to megabyte, so that pieces written out of
+// place or twice would show.
+std::string Patterned(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = char((i * 7 + i / 1000003) % 251);
+    return s;
+}
+
 TEST_F(InstallRunTest, WritesEveryFileWithProgressAndScriptLines)
 {
+    // e.txt is larger than one write piece, and so is the payload copy.
+    const std::string big = Patterned(2 * 1024 * 1024 + 12345);
     std::string zip = MakeZip({{"a.txt", "alpha"}, {"b.bin", std::string("\0\1\2\xFF", 4)}, {"c.txt", ""},
-                               {"d.txt", "delta\r\n"}, {"e.txt", std::string(70000, 'e')}});
+                               {"d.txt", "delta\r\n"}, {"e.txt", big}});
     PayloadModule payload(&zip);
     ASSERT_TRUE(RunInstall(m_host.hwnd()));
 
@@ -41,7 +53,7 @@ TEST_F(InstallRunTest, WritesEveryFileWithProgressAndScriptLines)
     EXPECT_EQ(ReadFileBytes(g_strInstallDir + "b.bin"), std::string("\0\1\2\xFF", 4));
     EXPECT_TRUE(FileExists(g_strInstallDir + "c.txt"));
     EXPECT_EQ(ReadFileBytes(g_strInstallDir + "c.txt"), "");
-    EXPECT_EQ(ReadFileBytes(g_strInstallDir + "e.txt"), std::string(70000, 'e'));
+    EXPECT_TRUE(ReadFileBytes(g_strInstallDir + "e.txt") == big);
     EXPECT_EQ(m_host.progress,
               (std::vector<std::string>{"range 0-5", "pos 0", "pos 1", "pos 2", "pos 3", "pos 4"}));
     EXPECT_EQ(m_host.Label(), g_textSlots[3]);
