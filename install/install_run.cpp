@@ -96,9 +96,9 @@ void SetProgressPos(HWND hPage, int nPos)
 
 // Painting the bar and the file line for every small file costs more than
 // writing the file. During the file loop both controls still receive every
-// position and text, but they are repainted at most every 50 ms (the eye
-// follows no faster), and once more when the loop ends, also on failure,
-// and before any message box.
+// position and text, but they are painted only when 100 ms have passed since
+// they were last painted (ten times a second is as much as the eye follows),
+// once more when the loop ends, also on failure, and before any message box.
 class PaintThrottle
 {
 public:
@@ -106,23 +106,23 @@ public:
         : m_hControls{GetDlgItem(hPage, kProgressId), GetDlgItem(hPage, kFileLabelId)},
           m_nLastPaint(GetTickCount() - kPeriodMs)
     {
+        SetRedraw(false);
     }
     ~PaintThrottle() { Release(); }
     PaintThrottle(const PaintThrottle&) = delete;
     PaintThrottle& operator=(const PaintThrottle&) = delete;
 
-    // Before the controls change: paints them as they change when the period
-    // has passed, else holds their painting back.
-    void BeforeUpdate()
+    // After the controls changed: paints them when the period has passed.
+    void AfterUpdate()
     {
-        bool bPaint = GetTickCount() - m_nLastPaint >= kPeriodMs;
-        if (bPaint)
-            m_nLastPaint = GetTickCount();
-        if (bPaint == m_bHeld)
-            SetRedraw(bPaint);
+        if (!m_bHeld || GetTickCount() - m_nLastPaint < kPeriodMs)
+            return;
+        SetRedraw(true);
+        SetRedraw(false);
+        m_nLastPaint = GetTickCount();
     }
 
-    // Paints the controls' current state and stops holding back.
+    // Paints the controls' current state and stops holding painting back.
     void Release()
     {
         if (m_bHeld)
@@ -130,7 +130,7 @@ public:
     }
 
 private:
-    static const DWORD kPeriodMs = 50;
+    static const DWORD kPeriodMs = 100;
 
     void SetRedraw(bool bOn)
     {
@@ -140,7 +140,7 @@ private:
                 continue;
             SendMessageA(h, WM_SETREDRAW, bOn, 0);
             if (bOn)
-                RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+                RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         }
         m_bHeld = !bOn;
     }
@@ -271,9 +271,9 @@ BOOL RunInstall(HWND hPage)
 
         std::string target = g_strInstallDir + name;
         std::string status = std::string(g_textSlots[4]) + target;
-        paint.BeforeUpdate();
         SetProgressPos(hPage, nIndex);
         ShowStatus(hPage, status.c_str());
+        paint.AfterUpdate();
 
         bool bCreated = false;
         if (!WriteNewFile(target, data, size, bCreated))

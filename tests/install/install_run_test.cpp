@@ -25,6 +25,12 @@ protected:
     }
     // No run leaves its temporary payload copy behind, whatever its outcome.
     void ExpectNoTempLeft() { EXPECT_EQ(PayloadTempFiles(), m_tempBefore); }
+    // Painting held back during the file loop is given back on every way out.
+    void ExpectControlsPainted()
+    {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(m_host.hwnd(), 1015)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(m_host.hwnd(), 1016)));
+    }
 
     std::vector<std::string> m_tempBefore;
     InstallHost m_host;
@@ -58,6 +64,7 @@ TEST_F(InstallRunTest, WritesEveryFileWithProgressAndScriptLines)
               (std::vector<std::string>{"range 0-5", "pos 0", "pos 1", "pos 2", "pos 3", "pos 4"}));
     EXPECT_EQ(m_host.Label(), g_textSlots[3]);
     ExpectNoTempLeft();
+    ExpectControlsPainted();
 
     std::vector<std::string> lines = ScriptLines();
     ASSERT_GE(lines.size(), 12u);
@@ -134,7 +141,27 @@ TEST_F(InstallRunTest, UnreadableEntryShowsTheReadersTextAndKeepsEarlierFiles)
     EXPECT_EQ(ReadFileBytes(g_strInstallDir + "first.txt"), "one");
     EXPECT_FALSE(FileExists(g_strInstallDir + "second.txt"));
     ExpectNoTempLeft();
+    ExpectControlsPainted();
     EXPECT_EQ(ScriptLines(), (std::vector<std::string>{kJ1, kJ2, kJ3, "P0," + g_strInstallDir + "first.txt,0"}));
+}
+
+// Many small files: the controls are painted only now and then, but receive
+// every position and the last file's text, and are painted when the run ends.
+TEST_F(InstallRunTest, ManySmallFilesReachTheControlsOneByOne)
+{
+    std::vector<ZipItem> items;
+    std::vector<std::string> expected = {"range 0-60"};
+    for (int i = 0; i < 60; ++i)
+    {
+        items.push_back({"f" + std::to_string(i) + ".txt", std::string(size_t(i), 'x')});
+        expected.push_back("pos " + std::to_string(i));
+    }
+    std::string zip = MakeZip(items);
+    PayloadModule payload(&zip);
+    ASSERT_TRUE(RunInstall(m_host.hwnd()));
+    EXPECT_EQ(m_host.progress, expected);
+    EXPECT_EQ(ReadFileBytes(g_strInstallDir + "f59.txt"), std::string(59, 'x'));
+    ExpectControlsPainted();
 }
 
 TEST_F(InstallRunTest, TargetThatCannotBeCreatedFailsTheRun)
