@@ -20,6 +20,12 @@ protected:
     {
         CoInitialize(nullptr);
         SelectLanguage(936);
+        // A temporary folder of this test's own: tests running side by side in
+        // one prefix would otherwise see each other's payload copies.
+        char old[MAX_PATH + 1] = {};
+        m_bHadTmp = GetEnvironmentVariableA("TMP", old, sizeof old) > 0;
+        m_strOldTmp = old;
+        SetEnvironmentVariableA("TMP", m_tmp.path().c_str());
         g_strInstallDir = m_dir.path() + "\\";
         ASSERT_TRUE(OpenUninstallScript(g_strInstallDir));
     }
@@ -27,6 +33,7 @@ protected:
     {
         g_uninstallScript.Close();
         g_strInstallDir.clear();
+        SetEnvironmentVariableA("TMP", m_bHadTmp ? m_strOldTmp.c_str() : nullptr);
         CoUninitialize();
     }
 
@@ -52,4 +59,7 @@ protected:
     }
 
     TempDir m_dir;
+    TempDir m_tmp;
+    bool m_bHadTmp = false;
+    std::string m_strOldTmp;
 };
