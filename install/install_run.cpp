@@ -85,41 +85,37 @@ void ShowStatus(HWND hPage, const char* text)
     }
 }
 
-void SetProgressPos(HWND hPage, int nPos)
-{
-    HWND hProgress = GetDlgItem(hPage, kProgressId);
-    if (!hProgress)
-        return;
-    SendMessageA(hProgress, PBM_SETPOS, WPARAM(nPos), 0);
-    UpdateWindow(hProgress);
-}
-
-// Painting the bar and the file line for every small file costs more than
-// writing the file. During the file loop both controls still receive every
-// position and text, but they are painted only when 100 ms have passed since
-// they were last painted (ten times a second is as much as the eye follows),
-// once more when the loop ends, also on failure, and before any message box.
-class PaintThrottle
+// The progress bar and the file line during the file loop. Painting them for
+// every small file costs more than writing the file, so each file's position
+// and text reach the controls at once, but the controls are painted only when
+// 100 ms have passed since they were last painted (ten times a second is as
+// much as the eye follows), once more when the loop ends, also on failure, and
+// before any message box.
+class FileDisplay
 {
 public:
-    explicit PaintThrottle(HWND hPage)
-        : m_hControls{GetDlgItem(hPage, kProgressId), GetDlgItem(hPage, kFileLabelId)},
+    explicit FileDisplay(HWND hPage)
+        : m_hProgress(GetDlgItem(hPage, kProgressId)), m_hLabel(GetDlgItem(hPage, kFileLabelId)),
           m_nLastPaint(GetTickCount() - kPeriodMs)
     {
         SetRedraw(false);
     }
-    ~PaintThrottle() { Release(); }
-    PaintThrottle(const PaintThrottle&) = delete;
-    PaintThrottle& operator=(const PaintThrottle&) = delete;
+    ~FileDisplay() { Release(); }
+    FileDisplay(const FileDisplay&) = delete;
+    FileDisplay& operator=(const FileDisplay&) = delete;
 
-    // After the controls changed: paints them when the period has passed.
-    void AfterUpdate()
+    void Show(int nPos, const char* text)
     {
-        if (!m_bHeld || GetTickCount() - m_nLastPaint < kPeriodMs)
-            return;
-        SetRedraw(true);
-        SetRedraw(false);
-        m_nLastPaint = GetTickCount();
+        if (m_hProgress)
+            SendMessageA(m_hProgress, PBM_SETPOS, WPARAM(nPos), 0);
+        if (m_hLabel)
+            SetWindowTextA(m_hLabel, text);
+        if (m_bHeld && GetTickCount() - m_nLastPaint >= kPeriodMs)
+        {
+            SetRedraw(true);
+            SetRedraw(false);
+            m_nLastPaint = GetTickCount();
+        }
     }
 
     // Paints the controls' current state and stops holding painting back.
@@ -134,7 +130,7 @@ private:
 
     void SetRedraw(bool bOn)
     {
-        for (HWND h : m_hControls)
+        for (HWND h : {m_hProgress, m_hLabel})
         {
             if (!h)
                 continue;
@@ -145,7 +141,8 @@ private:
         m_bHeld = !bOn;
     }
 
-    HWND m_hControls[2];
+    HWND m_hProgress;
+    HWND m_hLabel;
     DWORD m_nLastPaint;
     bool m_bHeld = false;
 };
@@ -246,7 +243,7 @@ BOOL RunInstall(HWND hPage)
     }
     SetProgressRange(hPage, nCount);
 
-    PaintThrottle paint(hPage);
+    FileDisplay display(hPage);
     for (int nIndex = 0; nIndex < nCount; ++nIndex)
     {
         const unsigned char* data = nullptr;
@@ -255,7 +252,7 @@ BOOL RunInstall(HWND hPage)
         std::string name;
         if (!reader.GetEntry(nIndex, data, size, bIsFile, name))
         {
-            paint.Release();
+            display.Release();
             AfxMessageBox(reader.GetErrorText().c_str(), MB_OK, 0);
             return FALSE;
         }
@@ -264,16 +261,14 @@ BOOL RunInstall(HWND hPage)
         if (!IsSafeEntryName(name))
         {
             std::string text = "The archive entry \"" + name + "\" would be written outside the install folder.";
-            paint.Release();
+            display.Release();
             AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP, 0);
             return FALSE;
         }
 
         std::string target = g_strInstallDir + name;
         std::string status = std::string(g_textSlots[4]) + target;
-        SetProgressPos(hPage, nIndex);
-        ShowStatus(hPage, status.c_str());
-        paint.AfterUpdate();
+        display.Show(nIndex, status.c_str());
 
         bool bCreated = false;
         if (!WriteNewFile(target, data, size, bCreated))
@@ -281,7 +276,7 @@ BOOL RunInstall(HWND hPage)
         WriteScriptFileLine(target);
         Sleep(10);
     }
-    paint.Release();
+    display.Release();
 
     reader.Close();
     DeleteFileA(payload.path.c_str());
