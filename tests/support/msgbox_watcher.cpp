@@ -3,24 +3,6 @@
 #include <algorithm>
 
 namespace {
-struct Search
-{
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK Collect(HWND hWnd, LPARAM lParam)
-{
-    Search* search = reinterpret_cast<Search*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hWnd, &pid);
-    char cls[16] = {};
-    GetClassNameA(hWnd, cls, sizeof cls);
-    if (pid == search->pid && IsWindowVisible(hWnd) && std::string(cls) == "#32770" && GetDlgItem(hWnd, 0xFFFF))
-        search->found.push_back(hWnd);
-    return TRUE;
-}
-
 std::string Text(HWND hWnd)
 {
     char buffer[4096] = {};
@@ -29,37 +11,39 @@ std::string Text(HWND hWnd)
 }
 }  // namespace
 
-MessageBoxWatcher::MessageBoxWatcher(int nAnswer) : m_nAnswer(nAnswer), m_thread([this] { Watch(); })
+MessageBoxWatcher* MessageBoxWatcher::s_pActive = nullptr;
+
+MessageBoxWatcher::MessageBoxWatcher(int nAnswer)
+    : m_nAnswer(nAnswer), m_hHook(SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId())),
+      m_pOuter(s_pActive)
 {
+    s_pActive = this;
 }
 
 MessageBoxWatcher::~MessageBoxWatcher()
 {
-    m_bStop = true;
-    m_thread.join();
+    if (m_hHook)
+        UnhookWindowsHookEx(m_hHook);
+    s_pActive = m_pOuter;
 }
 
-std::vector<SeenMessageBox> MessageBoxWatcher::Seen()
+LRESULT CALLBACK MessageBoxWatcher::CbtProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_seen;
+    if (nCode == HCBT_ACTIVATE && s_pActive)
+        s_pActive->Activated(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
-void MessageBoxWatcher::Watch()
+void MessageBoxWatcher::Activated(HWND hWnd)
 {
-    while (!m_bStop)
-    {
-        Search search{GetCurrentProcessId(), {}};
-        EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));
-        for (HWND hWnd : search.found)
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (std::find(m_answered.begin(), m_answered.end(), hWnd) != m_answered.end())
-                continue;
-            m_answered.push_back(hWnd);
-            m_seen.push_back({Text(hWnd), Text(GetDlgItem(hWnd, 0xFFFF))});
-            PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(m_nAnswer, BN_CLICKED), 0);
-        }
-        Sleep(50);
-    }
+    char cls[16] = {};
+    GetClassNameA(hWnd, cls, sizeof cls);
+    if (std::string(cls) != "#32770" || !GetDlgItem(hWnd, 0xFFFF))
+        return;
+    if (std::find(m_answered.begin(), m_answered.end(), hWnd) != m_answered.end())
+        return;
+    m_answered.push_back(hWnd);
+    m_seen.push_back({Text(hWnd), Text(GetDlgItem(hWnd, 0xFFFF))});
+    // Posted: the box handles it in its own loop once it is fully shown.
+    PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(m_nAnswer, BN_CLICKED), 0);
 }

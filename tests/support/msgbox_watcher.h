@@ -1,10 +1,7 @@
-// Answers the message boxes a test provokes, the way a user would: finds each
-// one as it appears, records its caption and text, and presses a button.
+// Answers the message boxes a test provokes, the way a user would: records each
+// one's caption and text as it appears, and presses a button.
 #pragma once
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -15,6 +12,10 @@ struct SeenMessageBox
     std::string text;
 };
 
+// Watches the calling thread, where the code under test shows its boxes inside
+// their own modal loops: a hook sees each box as it is activated. No second
+// thread is needed, and the emulated Wine of some build machines has crashed
+// in later tests of a process once a watching thread had come and gone.
 class MessageBoxWatcher
 {
 public:
@@ -24,15 +25,16 @@ public:
     MessageBoxWatcher(const MessageBoxWatcher&) = delete;
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
 
-    std::vector<SeenMessageBox> Seen();
+    std::vector<SeenMessageBox> Seen() const { return m_seen; }
 
 private:
-    void Watch();
+    static LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam);
+    void Activated(HWND hWnd);
 
+    static MessageBoxWatcher* s_pActive;
     int m_nAnswer;
-    std::atomic<bool> m_bStop{false};
-    std::mutex m_lock;
+    HHOOK m_hHook = nullptr;
+    MessageBoxWatcher* m_pOuter = nullptr;
     std::vector<SeenMessageBox> m_seen;
     std::vector<HWND> m_answered;
-    std::thread m_thread;
 };
