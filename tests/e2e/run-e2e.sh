@@ -7,18 +7,30 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 exe=$build/tests/e2e/e2e_test.exe
 prefix=$build/wine/e2e-prefix
-run() { "$top/scripts/wine-run" --prefix "$prefix" "$exe" "$@"; }
+# run LIMIT args...: a run that has not ended after LIMIT seconds is ended here,
+# well inside the test's own limit, and the prefix's programs are listed.
+run() {
+  local limit=$1 rc=0
+  shift
+  timeout -k 10 "$limit" "$top/scripts/wine-run" --prefix "$prefix" "$exe" "$@" || rc=$?
+  if [ $rc = 124 ] || [ $rc = 137 ]; then
+    echo "run-e2e: no end after $limit s; the programs of the prefix:" >&2
+    ps -eo pid,etime,args | grep -F -i '.exe' | grep -v grep >&2 || true
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  fi
+  return $rc
+}
 
-run --gtest_list_tests >/dev/null   # makes the prefix on first use
+run 360 --gtest_list_tests >/dev/null   # makes the prefix on first use
 drive=$build/wine/e2e-d
 rm -rf "$drive"
 mkdir -p "$drive"
 rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/d::"
 ln -s "$drive" "$prefix/dosdevices/d:"
 status=0
-run --gtest_filter='-NoDriveD.*' || status=1
+run 900 --gtest_filter='-NoDriveD.*' || status=1
 rm -f "$prefix/dosdevices/d:"
-run --gtest_filter='NoDriveD.*' || status=1
+run 180 --gtest_filter='NoDriveD.*' || status=1
 
 for bmp in "$build"/tests/e2e/screens/*.bmp; do
   [ -e "$bmp" ] || continue

@@ -36,6 +36,18 @@ bool DrivenProcess::IsRunning() const
 }
 
 namespace {
+// A message to another program's window waits at most this long: a program
+// that has stopped answering fails the test instead of stopping the driver.
+const UINT kAnswerMs = 30000;
+
+LRESULT SendTo(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(hWnd, nMsg, wParam, lParam, SMTO_NORMAL, kAnswerMs, &result))
+        return 0;
+    return LRESULT(result);
+}
+
 struct TopSearch
 {
     DWORD pid;
@@ -156,10 +168,10 @@ bool NoMessageBox(DWORD pid)
 
 std::string WindowText(HWND hWnd)
 {
-    int n = int(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
+    int n = int(SendTo(hWnd, WM_GETTEXTLENGTH, 0, 0));
     std::string text(size_t(n) + 1, '\0');
-    LRESULT got = SendMessageA(hWnd, WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(size_t(got));
+    LRESULT got = SendTo(hWnd, WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(size_t(got) < text.size() ? size_t(got) : 0);
     return text;
 }
 
@@ -171,7 +183,7 @@ std::string ItemText(HWND hDlg, int nId)
 
 void SetItemText(HWND hDlg, int nId, const std::string& text)
 {
-    SendMessageA(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendTo(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 bool IsShown(HWND hWnd)
@@ -186,7 +198,7 @@ void ClickButton(HWND hDlg, int nId)
 
 bool IsChecked(HWND hDlg, int nId)
 {
-    return SendMessageA(GetDlgItem(hDlg, nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return SendTo(GetDlgItem(hDlg, nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 namespace {
