@@ -24,15 +24,16 @@ const ShortcutRow kShortcuts[] = {
     {"uninstall.exe", "\xD0\xB6\xD4\xD8.lnk"},  // 卸载.lnk
 };
 
-// ANSI to UTF-16 at whatever length the text has.
-std::wstring Widen(const char* text)
+// ANSI to UTF-16 at whatever length the text has, NUL-terminated; empty when
+// the text cannot be converted. A vector, not std::wstring: the wide string's
+// library code would be linked in for this one use.
+std::vector<wchar_t> Widen(const char* text)
 {
     int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0)
-        return std::wstring();
-    std::vector<wchar_t> wide(n);
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    return std::wstring(wide.data());
+    std::vector<wchar_t> wide(n > 0 ? n : 0);
+    if (n > 0 && MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n) != n)
+        wide.clear();
+    return wide;
 }
 
 bool SpecialFolder(int csidl, std::string& path)
@@ -61,9 +62,9 @@ BOOL CreateShellLink(const char* pszTarget, const char* pszLink)
         return FALSE;
     }
     // A link path the system cannot convert is not saved anywhere.
-    std::wstring widePath = Widen(pszLink);
-    if (!widePath.empty())
-        file->Save(widePath.c_str(), 2);
+    std::vector<wchar_t> widePath = Widen(pszLink);
+    if (widePath.size() > 1)
+        file->Save(widePath.data(), 2);
     file->Release();
     link->Release();
     return TRUE;
