@@ -85,12 +85,14 @@ void ShowStatus(HWND hPage, const char* text)
     }
 }
 
-// The progress bar and the file line during the file loop. Painting them for
-// every small file costs more than writing the file, so each file's position
-// and text reach the controls at once, but the controls are painted only when
-// 100 ms have passed since they were last painted (ten times a second is as
-// much as the eye follows), once more when the loop ends, also on failure, and
-// before any message box.
+// The progress bar and the file line during the file loop. Every file's
+// position and text reach the controls at once, but painting them for every
+// small file costs more than writing the file: the bar paints itself at once on
+// each new position, some 2.5 ms under Wine, and each painting after the
+// controls were held back costs 4 to 6 ms. So painting is held back and done
+// only when 250 ms have passed since the last (four times a second keeps the
+// bar moving smoothly enough), once more when the loop ends, also on failure,
+// and before any message box.
 class FileDisplay
 {
 public:
@@ -126,7 +128,7 @@ public:
     }
 
 private:
-    static const DWORD kPeriodMs = 100;
+    static const DWORD kPeriodMs = 250;
 
     void SetRedraw(bool bOn)
     {
