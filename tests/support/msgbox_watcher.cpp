@@ -14,8 +14,7 @@ std::string Text(HWND hWnd)
 MessageBoxWatcher* MessageBoxWatcher::s_pActive = nullptr;
 
 MessageBoxWatcher::MessageBoxWatcher(int nAnswer)
-    : m_nAnswer(nAnswer), m_hHook(SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId())),
-      m_pOuter(s_pActive)
+    : m_nAnswer(nAnswer), m_hHook(SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId()))
 {
     s_pActive = this;
 }
@@ -24,7 +23,7 @@ MessageBoxWatcher::~MessageBoxWatcher()
 {
     if (m_hHook)
         UnhookWindowsHookEx(m_hHook);
-    s_pActive = m_pOuter;
+    s_pActive = nullptr;
 }
 
 LRESULT CALLBACK MessageBoxWatcher::CbtProc(int nCode, WPARAM wParam, LPARAM lParam)

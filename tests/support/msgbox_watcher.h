@@ -34,7 +34,6 @@ private:
     static MessageBoxWatcher* s_pActive;
     int m_nAnswer;
     HHOOK m_hHook = nullptr;
-    MessageBoxWatcher* m_pOuter = nullptr;
     std::vector<SeenMessageBox> m_seen;
     std::vector<HWND> m_answered;
 };
