@@ -21,16 +21,16 @@ run() {
   return $rc
 }
 
-run 360 --gtest_list_tests >/dev/null   # makes the prefix on first use
+run 540 --gtest_list_tests >/dev/null   # makes the prefix on first use
 drive=$build/wine/e2e-d
 rm -rf "$drive"
 mkdir -p "$drive"
 rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/d::"
 ln -s "$drive" "$prefix/dosdevices/d:"
 status=0
-run 900 --gtest_filter='-NoDriveD.*' || status=1
+run 780 --gtest_filter='-NoDriveD.*' || status=1
 rm -f "$prefix/dosdevices/d:"
-run 180 --gtest_filter='NoDriveD.*' || status=1
+run 150 --gtest_filter='NoDriveD.*' || status=1
 
 for bmp in "$build"/tests/e2e/screens/*.bmp; do
   [ -e "$bmp" ] || continue
