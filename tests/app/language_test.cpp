@@ -107,4 +107,34 @@ TEST(LanguageTables, LicenceIdAndSwitching)
     EXPECT_STREQ(g_textSlots[1], "Install");
 }
 
+// The wide texts the windows show are the same characters whatever the
+// system's ANSI code page: each table is read in its own encoding.
+TEST(LanguageTables, WideTextsReadEachTableInItsOwnCodePage)
+{
+    const struct
+    {
+        int nCodePage;
+        unsigned int nTableCodePage;
+        int nSlot;
+        const wchar_t* text;
+    } cases[] = {
+        {936, 936, 1, L"\u5B89\u88C5"},                          // 安装
+        {936, 936, 52, L"\u8F6F\u4EF6\u5B89\u88C5\u5B8C\u6210\u3002"},  // 软件安装完成。
+        {950, 950, 1, L"\u5B89\u88DD"},                          // 安裝
+        {950, 950, 25, L"\u8ACB\u95B1\u8B80\u4E0B\u9762\u7684\u5354\u8B70\uFF0C\u53EA\u6709\u63A5\u53D7"
+                       L"\u8A72\u5354\u8B70\u624D\u80FD\u7E7C\u7E8C\u5B89\u88DD"},
+        {1252, 1252, 8, L"Finsish"},
+        {0, 1252, 1, L"Install"},
+        {936, 936, 0, L""},
+    };
+    for (const auto& c : cases)
+    {
+        SelectLanguage(c.nCodePage);
+        EXPECT_EQ(TableCodePage(), c.nTableCodePage) << c.nCodePage;
+        EXPECT_TRUE(TableText(c.nSlot) == c.text) << c.nCodePage << "/" << c.nSlot;
+    }
+    EXPECT_TRUE(TableText(100).empty());
+    EXPECT_TRUE(TableText(-1).empty());
+}
+
 }  // namespace
