@@ -21,7 +21,7 @@ BOOL CStdioFile::Open(const char* pszFileName, UINT nOpenFlags)
     if (m_hFile == INVALID_HANDLE_VALUE)
         return FALSE;
     m_bText = (nOpenFlags & typeText) != 0;
-    m_bFailed = false;
+    m_dwError = 0;
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
     return TRUE;
@@ -36,23 +36,21 @@ BOOL CStdioFile::WriteString(const char* pszText)
     {
         const char* lf = m_bText ? std::strchr(p, '\n') : nullptr;
         size_t n = lf ? size_t(lf - p) : std::strlen(p);
-        if (!Put(p, n))
-            return FALSE;
+        Put(p, n);
         if (!lf)
             break;
-        if (!Put("\r\n", 2))
-            return FALSE;
+        Put("\r\n", 2);
         p = lf + 1;
     }
-    return !m_bFailed;
+    return m_dwError == 0;
 }
 
-BOOL CStdioFile::Put(const char* data, size_t size)
+void CStdioFile::Put(const char* data, size_t size)
 {
-    if (m_buffer.size() + size > kBufferSize && !Flush())
-        return FALSE;
+    // A failed write keeps its bytes buffered: a line is never dropped.
+    if (m_buffer.size() + size > kBufferSize)
+        Flush();
     m_buffer.insert(m_buffer.end(), data, data + size);
-    return TRUE;
 }
 
 BOOL CStdioFile::Flush()
@@ -60,19 +58,24 @@ BOOL CStdioFile::Flush()
     if (!IsOpen())
         return FALSE;
     size_t done = 0;
+    m_dwError = 0;
     while (done < m_buffer.size())
     {
         DWORD written = 0;
-        if (!WriteFile(m_hFile, m_buffer.data() + done, DWORD(m_buffer.size() - done), &written, nullptr) ||
-            written == 0)
+        if (!WriteFile(m_hFile, m_buffer.data() + done, DWORD(m_buffer.size() - done), &written, nullptr))
         {
-            m_bFailed = true;
+            m_dwError = ::GetLastError();
+            break;
+        }
+        if (written == 0)
+        {
+            m_dwError = ERROR_DISK_FULL;
             break;
         }
         done += written;
     }
-    m_buffer.clear();
-    return !m_bFailed;
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(done));
+    return m_dwError == 0;
 }
 
 void CStdioFile::Close()

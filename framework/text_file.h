@@ -27,18 +27,23 @@ public:
     bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
     // Appends the text; in text mode each line feed is stored as CR LF.
-    // FALSE once a write to the disk has failed.
+    // FALSE while the buffered lines cannot be written to the disk; they are
+    // kept, so that a later Flush (once there is room) loses none of them.
     BOOL WriteString(const char* pszText);
     BOOL WriteString(const std::string& text) { return WriteString(text.c_str()); }
 
+    // Writes out what is buffered. FALSE when the disk took only part of it:
+    // the rest stays buffered for the next try, and GetError() says why.
     BOOL Flush();
+    // The system's error code of the last failed write, 0 after a good Flush.
+    DWORD GetError() const { return m_dwError; }
     void Close();
 
 private:
-    BOOL Put(const char* data, size_t size);
+    void Put(const char* data, size_t size);
 
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     bool m_bText = false;
-    bool m_bFailed = false;
+    DWORD m_dwError = 0;
     std::vector<char> m_buffer;
 };

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/language.h"
 #include "archive/archive_reader.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
+#include "framework/unicode.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
 #include "install/uninstall_script.h"
@@ -39,19 +41,52 @@ bool WriteAll(HANDLE hFile, const unsigned char* data, size_t size)
     return true;
 }
 
-// Creates (or replaces) the file and writes the bytes; a file that could not be
-// written completely is removed again rather than left half-written.
-bool WriteNewFile(const std::string& path, const unsigned char* data, size_t size, bool& bCreated)
+// Creates (or replaces) the file and writes the bytes: 0, or the system's
+// error code. A file that could not be written completely is removed again
+// rather than left half-written.
+DWORD WriteNewFile(const std::string& path, const unsigned char* data, size_t size)
 {
     HANDLE hFile = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bCreated = hFile != INVALID_HANDLE_VALUE;
-    if (!bCreated)
-        return false;
-    bool ok = WriteAll(hFile, data, size);
-    ok = CloseHandle(hFile) && ok;
-    if (!ok)
+    if (hFile == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    DWORD dwError = WriteAll(hFile, data, size) ? 0 : GetLastError();
+    if (!CloseHandle(hFile) && dwError == 0)
+        dwError = GetLastError();
+    if (dwError != 0)
         DeleteFileA(path.c_str());
-    return ok;
+    return dwError;
+}
+
+// The system's own sentence for an error code, in the system's language.
+std::wstring SystemReason(DWORD dwError)
+{
+    wchar_t* pText = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, dwError, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
+    std::wstring reason;
+    if (n > 0 && pText)
+        reason.assign(pText, n);
+    if (pText)
+        LocalFree(pText);
+    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
+        reason.pop_back();
+    if (reason.empty())
+    {
+        wchar_t code[32];
+        wsprintfW(code, L"Error %lu", dwError);
+        reason = code;
+    }
+    return reason;
+}
+
+// A file that could not be written: the user is told which one and why, and
+// may close what holds it (or make room) and try again. True for Retry.
+bool AskRetry(HWND hPage, const std::string& path, DWORD dwError)
+{
+    std::wstring text = Widen(path, CP_ACP) + L"\n\n" + SystemReason(dwError);
+    return MessageBoxW(hPage, text.c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_RETRYCANCEL | MB_ICONWARNING) ==
+           IDRETRY;
 }
 
 // The temporary payload copy is deleted on every way out of the run.
@@ -75,12 +110,12 @@ std::string TempFolder()
 
 // The run dispatches no messages, so the page's controls are repainted here,
 // synchronously, each time they change.
-void ShowStatus(HWND hPage, const char* text)
+void ShowStatus(HWND hPage, const std::wstring& text)
 {
     HWND hLabel = GetDlgItem(hPage, kFileLabelId);
     if (hLabel)
     {
-        SetWindowTextA(hLabel, text);
+        SetWindowTextW(hLabel, text.c_str());
         UpdateWindow(hLabel);
     }
 }
@@ -106,12 +141,12 @@ public:
     FileDisplay(const FileDisplay&) = delete;
     FileDisplay& operator=(const FileDisplay&) = delete;
 
-    void Show(int nPos, const char* text)
+    void Show(int nPos, const std::wstring& text)
     {
         if (m_hProgress)
             SendMessageA(m_hProgress, PBM_SETPOS, WPARAM(nPos), 0);
         if (m_hLabel)
-            SetWindowTextA(m_hLabel, text);
+            SetWindowTextW(m_hLabel, text.c_str());
         if (m_bHeld && GetTickCount() - m_nLastPaint >= kPeriodMs)
         {
             SetRedraw(true);
@@ -125,6 +160,12 @@ public:
     {
         if (m_bHeld)
             SetRedraw(true);
+    }
+    // Holds painting back again, after a message box.
+    void Hold()
+    {
+        if (!m_bHeld)
+            SetRedraw(false);
     }
 
 private:
@@ -155,6 +196,8 @@ bool IsFolderEntry(const std::string& name)
 }
 
 }  // namespace
+
+void(WINAPI* g_pfnFilePause)(DWORD dwMilliseconds) = Sleep;
 
 void SetProgressRange(HWND hPage, int nCount)
 {
@@ -208,8 +251,7 @@ bool WriteResourceToFile(int nResourceId, std::string path)
     DWORD size = SizeofResource(hModule, hInfo);
     if (!data && size > 0)
         return false;
-    bool bCreated = false;
-    return WriteNewFile(path, data, size, bCreated);
+    return WriteNewFile(path, data, size) == 0;
 }
 
 BOOL RunInstall(HWND hPage)
@@ -268,15 +310,24 @@ BOOL RunInstall(HWND hPage)
             return FALSE;
         }
 
+        // The table's text and the path, each read in its own code page.
         std::string target = g_strInstallDir + name;
-        std::string status = std::string(g_textSlots[4]) + target;
-        display.Show(nIndex, status.c_str());
+        display.Show(nIndex, TableText(4) + Widen(target, CP_ACP));
 
-        bool bCreated = false;
-        if (!WriteNewFile(target, data, size, bCreated))
-            return FALSE;
+        // A file held open by a running program, or a full disk: the user may
+        // end the program or make room and try the same file again.
+        for (;;)
+        {
+            DWORD dwError = WriteNewFile(target, data, size);
+            if (dwError == 0)
+                break;
+            display.Release();
+            if (!AskRetry(hPage, target, dwError))
+                return FALSE;
+            display.Hold();
+        }
         WriteScriptFileLine(target);
-        Sleep(10);
+        g_pfnFilePause(10);
     }
     display.Release();
 
@@ -291,7 +342,15 @@ BOOL RunInstall(HWND hPage)
         WriteScriptFolderLine(g_strInstallDir.substr(0, g_strInstallDir.empty() ? 0 : g_strInstallDir.size() - 1));
     }
 
-    ShowStatus(hPage, g_textSlots[3]);
+    ShowStatus(hPage, TableText(3));
     CreateShortcuts();
+
+    // The record of the installation is complete only once it is on the disk:
+    // the finish page must not claim it while its last lines cannot be written.
+    while (IsUninstallScriptOpen() && !g_uninstallScript.Flush())
+    {
+        if (!AskRetry(hPage, g_strInstallDir + "uninstall.ini", g_uninstallScript.GetError()))
+            return FALSE;
+    }
     return TRUE;
 }

@@ -9,9 +9,14 @@ constexpr int kPayloadResourceId = 139;
 
 // Runs the installation for the progress page hPage, whose control 1015 is the
 // file-name line and 1016 the progress bar; stops the page's timer 0 first.
-// TRUE when every file entry was written. Shows only the archive's error text
-// (and refused entry names) itself; the caller reports the failure.
+// TRUE when every file entry was written and the uninstall script is on the
+// disk. Shows the archive's error text (and refused entry names) itself, and
+// asks Retry or Cancel for a file that cannot be written; the caller reports
+// the failure.
 BOOL RunInstall(HWND hPage);
+
+// The pause after each file written (Sleep); tests count the pauses through it.
+extern void(WINAPI* g_pfnFilePause)(DWORD dwMilliseconds);
 
 // Writes the program's resource of type "FILE" with this id into the file.
 bool WriteResourceToFile(int nResourceId, std::string path);

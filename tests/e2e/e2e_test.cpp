@@ -194,7 +194,12 @@ TEST_F(SetupTest, AnExistingPlainFileIsTakenAsTheFolder)
     Start();
     GoToDestination();
     TryFolder(file);
-    // It exists, so there is no question; the installation into it then fails.
+    // It exists, so there is no question; no file can be made inside it: the
+    // first one is named, and Cancel ends the installation.
+    MessageBoxSeen ask = NextBox();
+    EXPECT_EQ(ask.caption, "Install");
+    EXPECT_EQ(ask.text.find(file + "\\Tarvexion.exe\n\n"), 0u) << ask.text;
+    Answer(ask, IDCANCEL);
     MessageBoxSeen box = NextBox();
     EXPECT_EQ(box.caption, "Install");
     EXPECT_EQ(box.text, kSlot21);

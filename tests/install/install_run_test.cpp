@@ -2,6 +2,7 @@
 // script lines, temporary payload copies and the messages the user sees.
 #include <algorithm>
 
+#include "framework/unicode.h"
 #include "install/install_run.h"
 #include "tests/install/install_test_env.h"
 #include "tests/support/msgbox_watcher.h"
@@ -15,6 +16,32 @@ const std::string kJ1 = "J0,2,Software\\Microsoft\\Windows\\CurrentVersion\\Unin
 const std::string kJ2 = "J0,2,Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C\\UninstallString,";
 const std::string kJ3 = "J0,2,Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C,";
 
+// The pauses the run makes after its files, counted instead of slept.
+std::vector<DWORD> s_pauses;
+void WINAPI CountPause(DWORD dwMilliseconds)
+{
+    s_pauses.push_back(dwMilliseconds);
+}
+
+// What the file-name line shows for a file: the table's text and the path.
+std::wstring FileLine(const std::string& path)
+{
+    return TableText(4) + Widen(path, CP_ACP);
+}
+
+// The system's sentence for an error, as the run's question shows it.
+std::string Reason(DWORD dwError)
+{
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, dwError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = text ? text : "";
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
 class InstallRunTest : public InstallFolderTest
 {
 protected:
@@ -22,6 +49,13 @@ protected:
     {
         InstallFolderTest::SetUp();
         m_tempBefore = PayloadTempFiles();
+        s_pauses.clear();
+        g_pfnFilePause = CountPause;
+    }
+    void TearDown() override
+    {
+        g_pfnFilePause = Sleep;
+        InstallFolderTest::TearDown();
     }
     // No run leaves its temporary payload copy behind, whatever its outcome.
     void ExpectNoTempLeft() { EXPECT_EQ(PayloadTempFiles(), m_tempBefore); }
@@ -63,6 +97,7 @@ TEST_F(InstallRunTest, WritesEveryFileWithProgressAndScriptLines)
     EXPECT_EQ(m_host.progress,
               (std::vector<std::string>{"range 0-5", "pos 0", "pos 1", "pos 2", "pos 3", "pos 4"}));
     EXPECT_EQ(m_host.Label(), g_textSlots[3]);
+    EXPECT_EQ(s_pauses, (std::vector<DWORD>{10, 10, 10, 10, 10}));
     ExpectNoTempLeft();
     ExpectControlsPainted();
 
@@ -78,16 +113,20 @@ TEST_F(InstallRunTest, WritesEveryFileWithProgressAndScriptLines)
     EXPECT_EQ(lines.back(), "A81,Checking the installed program...");
 }
 
-TEST_F(InstallRunTest, StatusLineShowsTheFullTargetPath)
+TEST_F(InstallRunTest, FileLineAndPauseForEachFileNoneForFolders)
 {
-    // The label is repainted as each file is written; its last file text names the full path.
-    std::string zip = MakeZip({{"only.txt", "x"}});
+    // Each file's line names its full target after the table's text, in the
+    // order written, and the run pauses once after each file; folder entries
+    // show nothing and take no pause.
+    std::string zip = MakeZip({{"sub/", ""}, {"a.txt", "x"}, {"sub2/", ""}, {"\xB0\xEF\xD6\xFA.txt", "y"}});
     PayloadModule payload(&zip);
-    HWND label = GetDlgItem(m_host.hwnd(), 1015);
     ASSERT_TRUE(RunInstall(m_host.hwnd()));
-    (void)label;
-    EXPECT_EQ(m_host.Label(), g_textSlots[3]);
-    EXPECT_EQ(ScriptLines()[3], "P0," + g_strInstallDir + "only.txt,0");
+    std::string dir = g_strInstallDir;
+    EXPECT_TRUE(m_host.labels == (std::vector<std::wstring>{FileLine(dir + "a.txt"),
+                                                            FileLine(dir + "\xB0\xEF\xD6\xFA.txt"), TableText(3)}));
+    EXPECT_TRUE(m_host.labels[0] == L"\u590D\u5236\u6587\u4EF6:" + Widen(dir, CP_ACP) + L"a.txt");  // 复制文件:
+    EXPECT_EQ(s_pauses, (std::vector<DWORD>{10, 10}));
+    EXPECT_EQ(m_host.progress, (std::vector<std::string>{"range 0-4", "pos 1", "pos 3"}));
 }
 
 TEST_F(InstallRunTest, FolderOnlyAndEmptyArchivesSucceedWithoutFiles)
@@ -106,6 +145,7 @@ TEST_F(InstallRunTest, FolderOnlyAndEmptyArchivesSucceedWithoutFiles)
         EXPECT_EQ(m_host.progress, (std::vector<std::string>{c.range}));
         EXPECT_FALSE(FileExists(g_strInstallDir + "sub"));
     }
+    EXPECT_TRUE(s_pauses.empty());
     ExpectNoTempLeft();
 }
 
@@ -164,7 +204,7 @@ TEST_F(InstallRunTest, ManySmallFilesReachTheControlsOneByOne)
     ExpectControlsPainted();
 }
 
-TEST_F(InstallRunTest, TargetThatCannotBeCreatedFailsTheRun)
+TEST_F(InstallRunTest, TargetThatCannotBeWrittenIsNamedWithTheReasonAndCancelEndsTheRun)
 {
     // A file another program holds open without sharing, a folder where the file
     // should go, and a file in a folder the run does not create. (A read-only file
@@ -174,28 +214,88 @@ TEST_F(InstallRunTest, TargetThatCannotBeCreatedFailsTheRun)
     ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
     CreateDirectoryA((g_strInstallDir + "taken.txt").c_str(), nullptr);
 
-    const std::vector<ZipItem> cases[] = {
-        {{"ok.txt", "fine"}, {"held.txt", "new"}},
-        {{"ok.txt", "fine"}, {"taken.txt", "new"}},
-        {{"ok.txt", "fine"}, {"sub/", ""}, {"sub/file.txt", "nested"}},
+    const struct
+    {
+        std::vector<ZipItem> items;
+        std::string target;
+        DWORD dwError;
+    } cases[] = {
+        {{{"ok.txt", "fine"}, {"held.txt", "new"}}, "held.txt", ERROR_SHARING_VIOLATION},
+        {{{"ok.txt", "fine"}, {"taken.txt", "new"}}, "taken.txt", ERROR_ACCESS_DENIED},
+        {{{"ok.txt", "fine"}, {"sub/", ""}, {"sub/file.txt", "nested"}}, "sub/file.txt", ERROR_PATH_NOT_FOUND},
     };
-    for (const auto& items : cases)
+    for (const auto& c : cases)
     {
         DeleteFileA((g_strInstallDir + "ok.txt").c_str());
-        std::string zip = MakeZip(items);
+        std::string zip = MakeZip(c.items);
         PayloadModule payload(&zip);
-        MessageBoxWatcher watcher;
-        EXPECT_FALSE(RunInstall(m_host.hwnd())) << items.back().name;
-        EXPECT_TRUE(watcher.Seen().empty());
+        MessageBoxWatcher watcher(IDCANCEL);
+        EXPECT_FALSE(RunInstall(m_host.hwnd())) << c.target;
+        std::vector<SeenMessageBox> seen = watcher.Seen();
+        ASSERT_EQ(seen.size(), 1u) << c.target;
+        EXPECT_EQ(seen[0].caption, "Install");
+        EXPECT_EQ(seen[0].text, g_strInstallDir + c.target + "\n\n" + Reason(c.dwError));
         EXPECT_EQ(ReadFileBytes(g_strInstallDir + "ok.txt"), "fine");
     }
     CloseHandle(hHeld);
     EXPECT_EQ(ReadFileBytes(held), "");
     EXPECT_FALSE(FileExists(g_strInstallDir + "sub"));
     ExpectNoTempLeft();
+    ExpectControlsPainted();
     std::vector<std::string> lines = ScriptLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "P0," + g_strInstallDir + "ok.txt,0"), 3);
     EXPECT_EQ(lines.size(), 12u);  // three runs of three J lines and one P line
+}
+
+TEST_F(InstallRunTest, RetryOnceTheFileIsFreeGivesTheSameInstallation)
+{
+    const std::vector<ZipItem> items = {{"a.txt", "one"}, {"held.txt", "new"}, {"c.txt", "three"}};
+    std::string zip = MakeZip(items);
+    PayloadModule payload(&zip);
+
+    // The same payload into a folder where nothing is in the way.
+    std::string reference;
+    {
+        TempDir other;
+        g_uninstallScript.Close();
+        g_strInstallDir = other.path() + "\\";
+        ASSERT_TRUE(OpenUninstallScript(g_strInstallDir));
+        ASSERT_TRUE(RunInstall(m_host.hwnd()));
+        g_uninstallScript.Close();
+        reference = ReadFileBytes(g_strInstallDir + "uninstall.ini");
+        for (size_t at; (at = reference.find(other.path())) != std::string::npos;)
+            reference.replace(at, other.path().size(), "<dir>");
+        g_strInstallDir = m_dir.path() + "\\";
+        ASSERT_TRUE(OpenUninstallScript(g_strInstallDir));
+    }
+    std::vector<std::wstring> referenceLabels = m_host.labels;
+    m_host.labels.clear();
+    s_pauses.clear();
+
+    // Held open by another program until the user, asked, closes it and retries.
+    std::string held = g_strInstallDir + "held.txt";
+    HANDLE hHeld = CreateFileA(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    MessageBoxWatcher watcher([&](const SeenMessageBox&) {
+        CloseHandle(hHeld);
+        return IDRETRY;
+    });
+    ASSERT_TRUE(RunInstall(m_host.hwnd()));
+    std::vector<SeenMessageBox> seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, held + "\n\n" + Reason(ERROR_SHARING_VIOLATION));
+
+    for (const ZipItem& item : items)
+        EXPECT_EQ(ReadFileBytes(g_strInstallDir + item.name), item.data) << item.name;
+    g_uninstallScript.Close();
+    std::string script = ReadFileBytes(g_strInstallDir + "uninstall.ini");
+    for (size_t at; (at = script.find(m_dir.path())) != std::string::npos;)
+        script.replace(at, m_dir.path().size(), "<dir>");
+    EXPECT_EQ(script, reference);
+    ASSERT_EQ(m_host.labels.size(), referenceLabels.size());
+    EXPECT_EQ(s_pauses, (std::vector<DWORD>{10, 10, 10}));
+    ExpectNoTempLeft();
+    ExpectControlsPainted();
 }
 
 TEST_F(InstallRunTest, EntryNamesLeavingTheInstallFolderAreRefused)
@@ -311,14 +411,18 @@ protected:
     InstallHost m_host;
 };
 
-TEST_F(FullDisk, ShortWriteOfAnInstalledFileFailsTheRun)
+TEST_F(FullDisk, ShortWriteOfAnInstalledFileAsksAndCancelFailsTheRun)
 {
     CreateDirectoryA("T:\\inst", nullptr);
     g_strInstallDir = "T:\\inst\\";
     ASSERT_TRUE(OpenUninstallScript(g_strInstallDir));
     std::string zip = MakeZip({{"small.txt", "fits"}, {"big.bin", std::string(200000, 'b')}, {"after.txt", "x"}});
     PayloadModule payload(&zip);
+    MessageBoxWatcher watcher(IDCANCEL);
     EXPECT_FALSE(RunInstall(m_host.hwnd()));
+    std::vector<SeenMessageBox> seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text.find("T:\\inst\\big.bin\n\n"), 0u) << seen[0].text;
     EXPECT_EQ(ReadFileBytes("T:\\inst\\small.txt"), "fits");
     EXPECT_FALSE(FileExists("T:\\inst\\big.bin"));  // no half-written file is left
     EXPECT_FALSE(FileExists("T:\\inst\\after.txt"));
@@ -327,6 +431,100 @@ TEST_F(FullDisk, ShortWriteOfAnInstalledFileFailsTheRun)
     std::string script = ReadFileBytes("T:\\inst\\uninstall.ini");
     EXPECT_NE(script.find("P0,T:\\inst\\small.txt,0\r\n"), std::string::npos);
     EXPECT_EQ(script.find("big.bin"), std::string::npos);
+}
+
+// The size of a file on the disk now, without opening it (the run holds the
+// script open without sharing).
+ULONGLONG SizeOnDisk(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Fills drive T: so that only nLeft bytes stay free; the file is removed with
+// the test's folder or when the user "makes room".
+void FillDiskLeaving(const std::string& path, ULONGLONG nLeft)
+{
+    ULARGE_INTEGER avail = {}, total = {}, free = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("T:\\", &avail, &total, &free));
+    ASSERT_GT(avail.QuadPart, nLeft);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string bytes(size_t(avail.QuadPart - nLeft), 'f');
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+    ASSERT_EQ(written, bytes.size());
+}
+
+TEST_F(FullDisk, RoomMadeAtTheQuestionLetsTheRunFinishWithTheWholeRecord)
+{
+    CreateDirectoryA("T:\\inst", nullptr);
+    g_strInstallDir = "T:\\inst\\";
+    ASSERT_TRUE(OpenUninstallScript(g_strInstallDir));
+    FillDiskLeaving("T:\\inst\\filler", 8192);
+    std::string zip = MakeZip({{"small.txt", "fits"}, {"mid.bin", std::string(20000, 'm')}, {"after.txt", "x"}});
+    PayloadModule payload(&zip);
+    MessageBoxWatcher watcher([](const SeenMessageBox&) {
+        DeleteFileA("T:\\inst\\filler");
+        return IDRETRY;
+    });
+    ASSERT_TRUE(RunInstall(m_host.hwnd()));
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text.find("T:\\inst\\mid.bin\n\n"), 0u) << watcher.Seen()[0].text;
+    EXPECT_EQ(ReadFileBytes("T:\\inst\\mid.bin"), std::string(20000, 'm'));
+    // The record reached the disk before the run reported success.
+    ULONGLONG nOnDisk = SizeOnDisk("T:\\inst\\uninstall.ini");
+    g_uninstallScript.Close();
+    std::string script = ReadFileBytes("T:\\inst\\uninstall.ini");
+    EXPECT_NE(script.find("J0,2,Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C\\DisplayName,\r\n"
+                          "J0,2,Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C\\UninstallString,\r\n"
+                          "J0,2,Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C,\r\n"
+                          "P0,T:\\inst\\small.txt,0\r\nP0,T:\\inst\\mid.bin,0\r\nP0,T:\\inst\\after.txt,0\r\n"),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(script.size() - script.rfind("A81,"), std::string("A81,Checking the installed program...\r\n").size());
+    EXPECT_EQ(nOnDisk, script.size());
+}
+
+TEST_F(FullDisk, RecordThatCannotReachTheDiskFailsTheRunUnlessRoomIsMade)
+{
+    for (int nAnswer : {IDCANCEL, IDRETRY})
+    {
+        RemoveTree("T:\\inst");
+        CreateDirectoryA("T:\\inst", nullptr);
+        g_strInstallDir = "T:\\inst\\";
+        ASSERT_TRUE(OpenUninstallScript(g_strInstallDir));
+        // Room for the installed file only: the record's lines stay buffered
+        // until the end of the run, when there is no room left for them.
+        FillDiskLeaving("T:\\inst\\filler", 4096);
+        std::string zip = MakeZip({{"only.txt", "x"}});
+        PayloadModule payload(&zip);
+        MessageBoxWatcher watcher([nAnswer](const SeenMessageBox&) {
+            if (nAnswer == IDRETRY)
+                DeleteFileA("T:\\inst\\filler");
+            return nAnswer;
+        });
+        EXPECT_EQ(RunInstall(m_host.hwnd()), nAnswer == IDRETRY) << nAnswer;
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        EXPECT_EQ(watcher.Seen()[0].text, "T:\\inst\\uninstall.ini\n\n" + Reason(ERROR_DISK_FULL));
+        ULONGLONG nOnDisk = SizeOnDisk("T:\\inst\\uninstall.ini");
+        g_uninstallScript.Close();
+        std::string script = ReadFileBytes("T:\\inst\\uninstall.ini");
+        if (nAnswer == IDRETRY)
+        {
+            const std::string last = "A81,Checking the installed program...\r\n";
+            ASSERT_GT(script.size(), last.size());
+            EXPECT_EQ(script.substr(script.size() - last.size()), last);
+            EXPECT_EQ(nOnDisk, script.size());
+        }
+        else
+        {
+            EXPECT_EQ(nOnDisk, 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@ InstallHost::InstallHost()
     InitCommonControls();
     m_hWnd = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 500, 120, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
-    CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 480, 20, m_hWnd, HMENU(1015),
-                    GetModuleHandleA(nullptr), nullptr);
+    HWND label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 480, 20, m_hWnd, HMENU(1015),
+                                 GetModuleHandleA(nullptr), nullptr);
+    SetPropA(label, "host", this);
+    m_oldLabelProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(label, GWLP_WNDPROC, LONG_PTR(LabelProc)));
     HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 10, 40, 480, 20, m_hWnd, HMENU(1016),
                                GetModuleHandleA(nullptr), nullptr);
     SetPropA(bar, "host", this);
@@ -43,6 +45,14 @@ LRESULT CALLBACK InstallHost::ProgressProc(HWND hWnd, UINT msg, WPARAM wParam, L
     else if (msg == PBM_SETPOS)
         host->progress.push_back("pos " + std::to_string(wParam));
     return CallWindowProcA(host->m_oldProc, hWnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK InstallHost::LabelProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    InstallHost* host = static_cast<InstallHost*>(GetPropA(hWnd, "host"));
+    if (msg == WM_SETTEXT)
+        host->labels.push_back(lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"");
+    return CallWindowProcW(host->m_oldLabelProc, hWnd, msg, wParam, lParam);
 }
 
 PayloadModule::PayloadModule(const std::string* bytes)

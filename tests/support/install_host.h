@@ -21,11 +21,16 @@ public:
     // Every PBM_SETRANGE / PBM_SETRANGE32 / PBM_SETPOS the bar received, as text:
     // "range 0-5", "pos 3".
     std::vector<std::string> progress;
+    // Every text the file-name line was given, in order, as the wide text it
+    // shows (whatever painting was held back meanwhile).
+    std::vector<std::wstring> labels;
 
 private:
     static LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
     HWND m_hWnd = nullptr;
     WNDPROC m_oldProc = nullptr;
+    WNDPROC m_oldLabelProc = nullptr;
 };
 
 // Makes the program's resources come from a module holding exactly this payload

@@ -14,7 +14,12 @@ std::string Text(HWND hWnd)
 MessageBoxWatcher* MessageBoxWatcher::s_pActive = nullptr;
 
 MessageBoxWatcher::MessageBoxWatcher(int nAnswer)
-    : m_nAnswer(nAnswer), m_hHook(SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId()))
+    : MessageBoxWatcher([nAnswer](const SeenMessageBox&) { return nAnswer; })
+{
+}
+
+MessageBoxWatcher::MessageBoxWatcher(std::function<int(const SeenMessageBox&)> answer)
+    : m_answer(std::move(answer)), m_hHook(SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId()))
 {
     s_pActive = this;
 }
@@ -43,6 +48,7 @@ void MessageBoxWatcher::Activated(HWND hWnd)
         return;
     m_answered.push_back(hWnd);
     m_seen.push_back({Text(hWnd), Text(GetDlgItem(hWnd, 0xFFFF))});
+    int nAnswer = m_answer(m_seen.back());
     // Posted: the box handles it in its own loop once it is fully shown.
-    PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(m_nAnswer, BN_CLICKED), 0);
+    PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(nAnswer, BN_CLICKED), 0);
 }

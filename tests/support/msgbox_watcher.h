@@ -1,6 +1,7 @@
 // Answers the message boxes a test provokes, the way a user would: records each
 // one's caption and text as it appears, and presses a button.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class MessageBoxWatcher
 public:
     // nAnswer: the button id to press (IDOK, IDYES, IDNO, ...).
     explicit MessageBoxWatcher(int nAnswer = IDOK);
+    // The answer chosen per box, by what it says; the function may also act
+    // first, as a user would (close a program, make room) before Retry.
+    explicit MessageBoxWatcher(std::function<int(const SeenMessageBox&)> answer);
     ~MessageBoxWatcher();
     MessageBoxWatcher(const MessageBoxWatcher&) = delete;
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
@@ -32,7 +36,7 @@ private:
     void Activated(HWND hWnd);
 
     static MessageBoxWatcher* s_pActive;
-    int m_nAnswer;
+    std::function<int(const SeenMessageBox&)> m_answer;
     HHOOK m_hHook = nullptr;
     std::vector<SeenMessageBox> m_seen;
     std::vector<HWND> m_answered;

@@ -1,0 +1,106 @@
+// Installations off the happy path, driven from outside: over a running copy
+// of the product, and into a drive root.
+#include "tests/e2e/e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+const char* const kFiles[] = {"Tarvexion.exe", "Help.chm", "uninstall.exe", "SpecsList.ini", "Tarvexion.dll"};
+
+// The product's main window, once its program shows it.
+HWND ProductWindow(DWORD pid)
+{
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            found = FindWindowA("TarvexionMain", nullptr);
+            DWORD owner = 0;
+            if (found)
+                GetWindowThreadProcessId(found, &owner);
+            return found && owner == pid && IsWindowVisible(found);
+        },
+        kWait);
+    return found;
+}
+
+class ReinstallTest : public UninstallTest
+{
+protected:
+    // Starts setup.exe again over the installed product and presses Next on
+    // the destination page (the folder exists: no question); returns the
+    // question about the first file that cannot be written.
+    MessageBoxSeen ReinstallUntilAsked()
+    {
+        Start();
+        GoToDestination();
+        Click(12324);
+        return NextBox();
+    }
+};
+
+TEST_F(ReinstallTest, RunningProductIsNamedWithTheReasonAndRetriedOnceClosed)
+{
+    InstallDefault();
+    const std::string script = ReadFileBytes(kDir + "uninstall.ini");
+    ASSERT_EQ(script, ExpectedProductScript(kDir, ShellFolder(CSIDL_COMMON_PROGRAMS),
+                                            ShellFolder(CSIDL_DESKTOPDIRECTORY)));
+    std::vector<std::string> files;
+    for (const char* name : kFiles)
+        files.push_back(ReadFileBytes(kDir + name));
+
+    DrivenProcess product("\"" + kDir + "Tarvexion.exe\"");
+    HWND hProduct = ProductWindow(product.pid());
+    ASSERT_NE(hProduct, nullptr);
+
+    // Cancel: the run ends as any failed installation does.
+    MessageBoxSeen ask = ReinstallUntilAsked();
+    EXPECT_EQ(ask.caption, "Install");
+    const std::string named = kDir + "Tarvexion.exe\n\n";
+    EXPECT_EQ(ask.text.substr(0, named.size()), named) << ask.text;
+    EXPECT_GT(ask.text.size(), named.size()) << "no reason given";
+    SaveWindowPicture(ask.hwnd, Screens() + "\\reinstall-retry.bmp");
+    EXPECT_TRUE(GetDlgItem(ask.hwnd, IDRETRY) && GetDlgItem(ask.hwnd, IDCANCEL));
+    Answer(ask, IDCANCEL);
+    MessageBoxSeen failed = NextBox();
+    EXPECT_EQ(failed.text, kSlot21);
+    Answer(failed, IDOK);
+    ASSERT_TRUE(m_process->WaitForExit(kWait));
+    EXPECT_EQ(ReadFileBytes(kDir + "Tarvexion.dll"), files.back());
+
+    // Retry after the program was closed: the same installation as the first.
+    ask = ReinstallUntilAsked();
+    EXPECT_EQ(ask.text.substr(0, named.size()), named) << ask.text;
+    PostMessageA(hProduct, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(product.WaitForExit(kWait));
+    Answer(ask, IDRETRY);
+    ASSERT_TRUE(WaitForPage(kFinishPage));
+    Click(12325);
+    ASSERT_TRUE(m_process->WaitForExit(kWait));
+    EXPECT_EQ(ReadFileBytes(kDir + "uninstall.ini"), script);
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(ReadFileBytes(kDir + kFiles[i]) == files[i]) << kFiles[i];
+}
+
+TEST_F(SetupTest, DriveRootAsInstallFolder)
+{
+    Start();
+    GoToDestination();
+    TryFolder("C:\\");
+    ASSERT_TRUE(WaitForPage(kFinishPage));
+    Click(12325);
+    ASSERT_TRUE(m_process->WaitForExit(kWait));
+
+    std::string script = ReadFileBytes("C:\\uninstall.ini");
+    EXPECT_EQ(script, ExpectedProductScript("C:\\", ShellFolder(CSIDL_COMMON_PROGRAMS),
+                                            ShellFolder(CSIDL_DESKTOPDIRECTORY)));
+    EXPECT_NE(script.find("\r\nU0,C:,0\r\n"), std::string::npos);
+    for (const char* name : kFiles)
+    {
+        EXPECT_TRUE(FileExists(std::string("C:\\") + name)) << name;
+        DeleteFileA((std::string("C:\\") + name).c_str());
+    }
+    DeleteFileA("C:\\uninstall.ini");
+}
+
+}  // namespace
+}  // namespace e2e
