@@ -307,8 +307,7 @@ int CArchiveReader::GetEntry(int index, const unsigned char*& data, uint32_t& si
         // damaged CRC field, or more data than the size field says).
         if (r == kZipMore)
         {
-            uint32_t nMore = 0;
-            if (ExtractZipEntry(m_hZip, index, m_pData + ze.unc_size, uint32_t(kZipSpare), &nMore) != kZipOk)
+            if (ExtractZipEntry(m_hZip, index, m_pData + ze.unc_size, uint32_t(kZipSpare)) != kZipOk)
             {
                 m_strError = kZipUnzip;
                 return 0;
