@@ -1,5 +1,6 @@
 #include "archive/code_page.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -69,36 +70,33 @@ bool DecodeUtf8(const unsigned char* p, size_t n, std::vector<uint32_t>* pOut)
 
 bool ToCodePage936(const std::vector<uint32_t>& chars, const char*, size_t, std::string* pOut)
 {
-    std::wstring wide;
+    std::vector<wchar_t> wide;
     for (uint32_t c : chars)
     {
         if (c >= 0x10000)
         {
             c -= 0x10000;
-            wide += wchar_t(0xD800 + (c >> 10));
-            wide += wchar_t(0xDC00 + (c & 0x3FF));
+            wide.push_back(wchar_t(0xD800 + (c >> 10)));
+            wide.push_back(wchar_t(0xDC00 + (c & 0x3FF)));
         }
         else
         {
-            wide += wchar_t(c);
+            wide.push_back(wchar_t(c));
         }
     }
+    int nWide = int(wide.size());
     BOOL bUsedDefault = FALSE;
-    int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr, 0, nullptr,
-                                &bUsedDefault);
+    int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), nWide, nullptr, 0, nullptr, &bUsedDefault);
     if (n <= 0 || bUsedDefault)
         return false;
     std::string out(size_t(n), '\0');
-    if (WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), &out[0], n, nullptr,
-                            &bUsedDefault) != n ||
+    if (WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), nWide, &out[0], n, nullptr, &bUsedDefault) != n ||
         bUsedDefault)
         return false;
     // Back again: only an exact form counts.
-    int nBack = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, out.data(), n, nullptr, 0);
-    if (nBack != int(wide.size()))
-        return false;
-    std::wstring back(size_t(nBack), L'\0');
-    if (MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, out.data(), n, &back[0], nBack) != nBack || back != wide)
+    std::vector<wchar_t> back(wide.size() + 1);
+    if (MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, out.data(), n, back.data(), int(back.size())) != nWide ||
+        !std::equal(wide.begin(), wide.end(), back.begin()))
         return false;
     pOut->swap(out);
     return true;
