@@ -13,6 +13,7 @@ const char kGzipRead[] = "Could not read data from gzip archive !";
 const char kZipCount[] = "Could not get files from the archive !";
 const char kZipEntry[] = "Could not get file at the specified position from the archive !";
 const char kZipUnzip[] = "Could not unzip file at the specified position from the archive !";
+const char kZipName[] = "Could not convert file name at the specified position to code page 936 !";
 const char kTarPosition[] = "Invalid file position !";
 
 const uint32_t kBlock = 512;
@@ -263,9 +264,10 @@ int CArchiveReader::GetEntry(int index, const unsigned char*& data, uint32_t& si
         if (!m_hZip)
             return 0;
         ZipEntryInfo ze;
-        if (GetZipEntryInfo(m_hZip, index, &ze) != kZipOk)
+        int nInfo = GetZipEntryInfo(m_hZip, index, &ze);
+        if (nInfo != kZipOk)
         {
-            m_strError = kZipEntry;
+            m_strError = nInfo == kZipBadName ? kZipName : kZipEntry;
             return 0;
         }
         m_nDataSize = 0;  // m_pData no longer holds gzip data
@@ -299,6 +301,17 @@ int CArchiveReader::GetEntry(int index, const unsigned char*& data, uint32_t& si
         {
             m_strError = kZipUnzip;
             return 0;
+        }
+        // The entry is handed out only when checked whole: one more call must
+        // find its end, and closing it tests the CRC (a damaged byte, a
+        // damaged CRC field, or more data than the size field says).
+        if (r == kZipMore)
+        {
+            if (ExtractZipEntry(m_hZip, index, m_pData + ze.unc_size, uint32_t(kZipSpare)) != kZipOk)
+            {
+                m_strError = kZipUnzip;
+                return 0;
+            }
         }
         memset(m_pData + ze.unc_size, 0, kZipSpare);  // the NUL after the data, and the spare bytes
         data = m_pData;

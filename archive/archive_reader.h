@@ -27,6 +27,9 @@ public:
     int GetCount();
 
     // 1 on success, 0 on failure; on failure the outputs are not written.
+    // A zip entry is handed out only whole: its CRC tested, no shorter or longer
+    // than its size field says, not encrypted; a name flagged UTF-8 comes out
+    // in code page 936 (or the entry fails when it has no form there).
     // The data belongs to the reader: for zip it stays valid until the next
     // GetEntry that finds the entry, Close or destruction, and is followed by a
     // NUL byte; for gzip and tar until Close or destruction, not terminated.

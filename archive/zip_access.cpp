@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "archive/code_page.h"
 #include "archive/crt_io.h"
 #include "ioapi.h"
 #include "unzip.h"
@@ -207,6 +209,8 @@ unzFile ZioUnzOpen(const char* pszPath)
 // ---------------------------------------------------------------------------
 
 const uint64_t kMaxDeflateRatio = 1032;  // deflate's greatest expansion: 258 bytes from 2 bits
+const uLong kFlagEncrypted = 0x0001;     // general purpose flag bits
+const uLong kFlagUtf8 = 0x0800;
 
 // Entry count from the end of central directory record, or -1.
 int32_t EntryCount(ZipArchive* z)
@@ -370,13 +374,32 @@ int GetZipEntryInfo(HZIPARCHIVE z, int32_t index, ZipEntryInfo* info)
 
     // minizip cuts a long name to the buffer (without a NUL); its length tells,
     // and such an entry is refused rather than handed out under a cut name.
+    // A UTF-8 name may be longer than its code page 936 form (three bytes for
+    // two): the buffer holds the longest that can still fit kZipNameMax.
     unz_file_info64 fi;
+    char raw[kZipNameMax * 3 / 2 + 2];
+    if (unzGetCurrentFileInfo64(z->uf, &fi, raw, sizeof(raw), nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kZipBadEntry;
+    if (fi.size_filename >= sizeof(raw))
+        return kZipBadEntry;
     char name[kZipNameMax + 1];
-    if (unzGetCurrentFileInfo64(z->uf, &fi, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
-        return kZipBadEntry;
-    if (fi.size_filename > uLong(kZipNameMax))
-        return kZipBadEntry;
-    name[fi.size_filename] = '\0';
+    if (fi.flag & kFlagUtf8)
+    {
+        std::string converted;
+        if (!Utf8ToCodePage936(raw, size_t(fi.size_filename), &converted))
+            return kZipBadName;
+        if (converted.size() > size_t(kZipNameMax))
+            return kZipBadEntry;
+        memcpy(name, converted.data(), converted.size());
+        name[converted.size()] = '\0';
+    }
+    else
+    {
+        if (fi.size_filename > uLong(kZipNameMax))
+            return kZipBadEntry;
+        memcpy(name, raw, size_t(fi.size_filename));
+        name[fi.size_filename] = '\0';
+    }
     if (fi.compressed_size > UINT32_MAX || fi.uncompressed_size > UINT32_MAX)
         return kZipBadEntry;
     if (z->nFileLength != UINT64_MAX &&
@@ -411,6 +434,12 @@ int ExtractZipEntry(HZIPARCHIVE z, int32_t index, void* pBuffer, uint32_t nLen, 
         int32_t nCount = EntryCount(z);
         if (index < 0 || index >= nCount || !GoToEntry(z, index))
             return kZipNotFound;
+        // minizip would hand out an encrypted entry's ciphertext as its bytes.
+        unz_file_info64 fi;
+        if (unzGetCurrentFileInfo64(z->uf, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return kZipReadFailed;
+        if (fi.flag & kFlagEncrypted)
+            return kZipEncrypted;
         if (unzOpenCurrentFile(z->uf) != UNZ_OK)
             return kZipReadFailed;
         z->nOpenIndex = index;

@@ -21,7 +21,8 @@ enum : int
 struct ZipEntryInfo
 {
     int32_t index;               // for index -1: the number of entries
-    char name[kZipNameMax + 1];  // as stored, "/" separators, folders end in "/"
+    char name[kZipNameMax + 1];  // as stored ("/" separators, folders end in "/"), but in
+                                 // code page 936 when the entry flags it UTF-8
     uint32_t attr;               // 0x80 on every entry, plus 0x10 on folders
     ZipFileTime atime;           // last access  } all three from the entry's
     ZipFileTime ctime;           // creation     } MS-DOS date and time, taken
@@ -41,6 +42,8 @@ enum : int
     kZipBadEntry = 0x10002,      // entry header unreadable or not representable
     kZipReadFailed = 0x10003,    // the entry cannot be opened or its data is damaged
     kZipCrcFailed = 0x10004,     // the entry's data ended with a wrong CRC
+    kZipEncrypted = 0x10005,     // the entry is encrypted (general purpose flag bit 0)
+    kZipBadName = 0x10006,       // a name flagged UTF-8 that is not, or has no code page 936 form
 };
 
 // Null when the file cannot be opened for reading or holds no zip central directory.
@@ -52,12 +55,18 @@ HZIPARCHIVE OpenZipArchive(const char* pszPath);
 // damaged or cannot be represented: a name longer than kZipNameMax bytes, a
 // size beyond 32 bits, or an uncompressed size that no deflate stream inside
 // this file could produce (more than 1032 times the archive's length).
+// A name flagged UTF-8 (general purpose flag bit 11) is handed out in code
+// page 936, the encoding the rest of the program uses for names, and the
+// length limit applies to that form; kZipBadName when it is not valid UTF-8 or
+// a character has no exact code page 936 form.
 int GetZipEntryInfo(HZIPARCHIVE h, int32_t index, ZipEntryInfo* info);
 
 // Decompresses up to nLen bytes of the entry into pBuffer. kZipMore when one or
 // more bytes were delivered (the entry stays open and a further call for the
 // same index continues it; no CRC test), kZipOk when the entry had no bytes
-// left (it is then closed and its CRC tested), anything else on failure.
+// left (it is then closed and its CRC tested), anything else on failure:
+// kZipCrcFailed for a wrong CRC, kZipEncrypted for an encrypted entry (its
+// bytes would be ciphertext).
 // *pnDelivered (optional) receives the number of bytes delivered.
 int ExtractZipEntry(HZIPARCHIVE h, int32_t index, void* pBuffer, uint32_t nLen,
                     uint32_t* pnDelivered = nullptr);

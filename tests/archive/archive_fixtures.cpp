@@ -135,7 +135,7 @@ ZipImage Zip(const std::vector<ZipItem>& items, const std::vector<size_t>& centr
         std::string& s = z.bytes;
         Put32(s, 0x04034b50);
         Put16(s, 20);
-        Put16(s, it.dataDescriptor ? 8 : 0);
+        Put16(s, (it.dataDescriptor ? 8 : 0) | it.flags);
         Put16(s, m.method);
         Put16(s, it.dosDateTime & 0xFFFF);
         Put16(s, it.dosDateTime >> 16);
@@ -170,7 +170,7 @@ ZipImage Zip(const std::vector<ZipItem>& items, const std::vector<size_t>& centr
         Put32(s, 0x02014b50);
         Put16(s, it.versionMadeBy);
         Put16(s, 20);
-        Put16(s, it.dataDescriptor ? 8 : 0);
+        Put16(s, (it.dataDescriptor ? 8 : 0) | it.flags);
         Put16(s, m.method);
         Put16(s, it.dosDateTime & 0xFFFF);
         Put16(s, it.dosDateTime >> 16);

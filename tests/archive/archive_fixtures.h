@@ -49,6 +49,7 @@ struct ZipItem
     int64_t uncompressedSizeField = -1;  // >= 0: written instead of the true size (both headers)
     bool dataDescriptor = false;   // flag bit 3: local header without CRC and sizes, descriptor after the data
     std::string extra;             // extra field, in both headers
+    uint16_t flags = 0;            // more general purpose flag bits (0x0800 UTF-8, 0x0001 encrypted)
 };
 
 struct ZipImage

@@ -312,19 +312,25 @@ TEST_F(ZipTest, SizeFieldLargerThanTheDataFails)
     EXPECT_EQ(Get(r, 2).data, "fine");
 }
 
-// A size field smaller than the data: the extraction asks for that many bytes,
-// gets them (0x600) and makes no CRC test.
-TEST_F(ZipTest, SizeFieldSmallerThanTheDataGivesThatMany)
+// Mend: a size field smaller than the data (deflated or stored) fails too: the
+// entry is checked to its end, where its CRC no longer matches what was read.
+TEST_F(ZipTest, SizeFieldSmallerThanTheDataFails)
 {
-    ZipItem it = Item("hello.txt", "hello world");
-    it.uncompressedSizeField = 5;
-    std::string path = PutZip("small.zip", {it});
+    ZipItem deflated = Item("hello.txt", "hello world");
+    deflated.uncompressedSizeField = 5;
+    ZipItem stored = Item("stored.txt", "stored bytes", false);
+    stored.uncompressedSizeField = 6;
+    ZipItem empty = Item("empty.txt", "not empty after all");
+    empty.uncompressedSizeField = 0;
+    std::string path = PutZip("small.zip", {deflated, stored, empty, Item("ok.txt", "fine")});
     CArchiveReader r;
     ASSERT_EQ(r.Open(path.c_str()), 1);
-    Entry e = Get(r, 0);
-    ASSERT_EQ(e.result, 1);
-    EXPECT_EQ(e.data, "hello");
-    EXPECT_TRUE(e.nulAfter);
+    for (int i : {0, 1, 2})
+    {
+        EXPECT_EQ(Get(r, i).result, 0) << i;
+        EXPECT_EQ(r.GetErrorText(), kUnzipText) << i;
+    }
+    EXPECT_EQ(Get(r, 3).data, "fine");
 }
 
 // Mend: sizes no deflate stream in the file could produce are a damaged entry
@@ -465,14 +471,16 @@ TEST_F(ZipTest, AccessLayerCrcIsTestedWhenTheEntryEnds)
     ASSERT_NE(h, nullptr);
     char buf[64];
     EXPECT_EQ(ExtractZipEntry(h, 0, buf, sizeof(buf)), 0x600);
-    int r = ExtractZipEntry(h, 0, buf, sizeof(buf));
-    EXPECT_NE(r, 0);
-    EXPECT_NE(r, 0x600);
+    EXPECT_EQ(ExtractZipEntry(h, 0, buf, sizeof(buf)), kZipCrcFailed);
+    // Exactly the size asked for: 0x600 and no CRC test yet.
+    EXPECT_EQ(ExtractZipEntry(h, 0, buf, 11), 0x600);
+    EXPECT_EQ(ExtractZipEntry(h, 0, buf, 1), kZipCrcFailed);
     CloseZipArchive(h);
-    // The reader asks for exactly the size: 0x600, no CRC test.
+    // Mend: the reader goes on to the end of the entry, so the damage shows.
     CArchiveReader reader;
     ASSERT_EQ(reader.Open(path.c_str()), 1);
-    EXPECT_EQ(Get(reader, 0).data, "Crc checked");
+    EXPECT_EQ(Get(reader, 0).result, 0);
+    EXPECT_EQ(reader.GetErrorText(), kUnzipText);
 }
 
 TEST_F(ZipTest, AccessLayerRefusesWhatIsNoZip)

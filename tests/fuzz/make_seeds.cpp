@@ -51,6 +51,12 @@ int main(int argc, char** argv)
     streamed.dataDescriptor = true;
     streamed.extra = std::string("UT\x05\x00\x03\x10\x20\x30\x40", 9);
     put(Zip({longName, liar, streamed}).bytes);
+    ZipItem utf8Name = file;
+    utf8Name.name = "\xE8\xAF\xB4\xE6\x98\x8E.txt";  // 说明.txt
+    utf8Name.flags = 0x0800;
+    ZipItem encrypted = stored;
+    encrypted.flags = 0x0001;
+    put(Zip({utf8Name, encrypted}).bytes);
 
     put(Gzip("plain gzip data"));
     put(Gzip(""));
