@@ -21,7 +21,18 @@ run() {
   return $rc
 }
 
+# Wine links a new prefix's desktop to the home folder, which every prefix on
+# the machine shares; the tests create and remove the product's desktop link, so
+# each prefix gets a desktop folder of its own.
+own_desktop() {
+  local desktop
+  for desktop in "$1"/drive_c/users/*/Desktop; do
+    if [ -L "$desktop" ]; then rm -f "$desktop"; mkdir -p "$desktop"; fi
+  done
+}
+
 run 540 --gtest_list_tests >/dev/null   # makes the prefix on first use
+own_desktop "$prefix"
 drive=$build/wine/e2e-d
 rm -rf "$drive"
 mkdir -p "$drive"
@@ -31,6 +42,18 @@ status=0
 run 780 --gtest_filter='-NoDriveD.*' || status=1
 rm -f "$prefix/dosdevices/d:"
 run 150 --gtest_filter='NoDriveD.*' || status=1
+
+# The installation and the uninstaller's round trip on 64-bit Windows: a win64
+# prefix of its own, with its own drive D:.
+prefix64=$build/wine/e2e64-prefix
+drive64=$build/wine/e2e64-d
+prefix=$prefix64 WINE_RUN_ARCH=win64 run 540 --gtest_list_tests >/dev/null || status=1
+own_desktop "$prefix64"
+rm -rf "$drive64"
+mkdir -p "$drive64"
+rm -f "$prefix64/dosdevices/d:" "$prefix64/dosdevices/d::"
+ln -s "$drive64" "$prefix64/dosdevices/d:"
+prefix=$prefix64 WINE_RUN_ARCH=win64 run 300 --gtest_filter='Win64Test.*' || status=1
 
 for bmp in "$build"/tests/e2e/screens/*.bmp; do
   [ -e "$bmp" ] || continue
