@@ -80,7 +80,9 @@ BOOL WriteUninstallEntry()
     if (!key.Open(std::string(kUninstallKeyPrefix) + "\\" + g_szProductName, TRUE))
         return FALSE;
     key.SetString("DisplayName", g_szProductName);
-    key.SetString("UninstallString", g_strInstallDir + "uninstall.exe");
+    // Quoted: the system would otherwise try each space-separated beginning of an
+    // unquoted path as a program first (D:\Program.exe for D:\Program Files\...).
+    key.SetString("UninstallString", "\"" + g_strInstallDir + "uninstall.exe\"");
     key.Close();
     return TRUE;
 }

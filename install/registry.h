@@ -30,6 +30,7 @@ public:
 // HKLM\SOFTWARE\Korvalend Server, "Language" = the code page. Always TRUE.
 BOOL WriteLanguageValue(int nCodePage);
 
-// The product's entry in the installed-programs list (DisplayName, UninstallString).
+// The product's entry in the installed-programs list (DisplayName, and
+// UninstallString: the uninstaller's path in double quotes).
 // FALSE when the key could not be opened.
 BOOL WriteUninstallEntry();

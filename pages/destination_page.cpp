@@ -9,6 +9,7 @@
 #include "framework/app.h"
 #include "framework/data_exchange.h"
 #include "framework/msgbox.h"
+#include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/uninstall_script.h"
 
@@ -197,6 +198,7 @@ LRESULT CDestinationPage::OnWizardNext()
             return -1;
         }
         MakeFolderPath(path + "\\");
+        SecureCreatedFolder(path);  // a program folder's rights, not those of the drive's root
         if (!PathExists(path))
         {
             AfxMessageBox(("Could not create folder:\n" + path).c_str(), MB_OK, 0);

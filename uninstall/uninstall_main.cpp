@@ -1,7 +1,8 @@
 // uninstall.exe: undoes an installation from the uninstall.ini beside it.
 // Started from the installed-programs list or the Start menu, it asks first,
-// then hands the work to a copy of itself in the temporary folder, so that its
-// own file and the script can be removed as well.
+// then hands the work to a copy of itself in a private temporary folder, so
+// that its own file and the script can be removed as well. It removes only what
+// the installer makes; a script naming anything else is refused whole.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "uninstall/removal_plan.h"
+#include "uninstall/temp_copy.h"
 #include "uninstall/uninstall_script.h"
 
 namespace {
@@ -26,26 +29,62 @@ void RestrictDllSearch()
     SetDllDirectoryA("");
 }
 
-std::string ModulePath()
+// The progress bar's class. comctl32 is not among the DLLs the system always
+// takes from System32, so it is loaded from there by its full path rather than
+// imported, which would look beside the program first.
+void LoadCommonControls()
 {
-    std::vector<char> buffer(MAX_PATH + 1);
+    wchar_t system[MAX_PATH + 1] = {};
+    UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    if (n == 0 || n > MAX_PATH)
+        return;
+    HMODULE comctl = LoadLibraryW((std::wstring(system) + L"\\comctl32.dll").c_str());
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    auto init = comctl ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
+                       : nullptr;
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
+    if (init)
+        init(&icc);
+}
+
+std::wstring ModulePath()
+{
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;)
     {
-        DWORD n = GetModuleFileNameA(nullptr, buffer.data(), DWORD(buffer.size()));
+        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
         if (n < buffer.size())
-            return std::string(buffer.data(), n);
+            return std::wstring(buffer.data(), n);
         buffer.resize(buffer.size() * 2);
     }
 }
 
-std::string FolderOf(const std::string& path)
+// The folder of a path, without its trailing backslash unless it is a drive root.
+std::wstring FolderOf(const std::wstring& path)
 {
-    return path.substr(0, path.find_last_of('\\') + 1);
+    size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos)
+        return std::wstring();
+    return path.substr(0, slash == 2 ? 3 : slash);
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes)
+std::wstring InFolder(const std::wstring& folder, const wchar_t* name)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+bool ReadFileBytes(const std::wstring& path, std::string& bytes)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD size = GetFileSize(h, nullptr);
@@ -61,37 +100,71 @@ bool ReadFileBytes(const std::string& path, std::string& bytes)
     return ok;
 }
 
-bool Exists(const std::string& path)
+bool Exists(const std::wstring& path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool SamePath(const std::string& a, const std::string& b)
+bool SamePath(const std::wstring& a, const std::wstring& b)
 {
-    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+    std::wstring x = a, y = b;
+    if (!x.empty())
+        CharUpperBuffW(&x[0], DWORD(x.size()));
+    if (!y.empty())
+        CharUpperBuffW(&y[0], DWORD(y.size()));
+    return x == y;
 }
 
-// Reads and checks the script beside the program; says what is wrong otherwise.
-bool LoadScript(const std::string& dir, UninstallScript& script)
+void Refuse(const std::string& headline, const std::string& why, const std::wstring& path)
+{
+    MessageBoxA(nullptr, (headline + " (" + why + "):\n" + Narrow(path) + "\n\nNothing was removed.").c_str(),
+                kFallbackTitle, MB_OK | MB_ICONSTOP);
+}
+
+// Reads the script beside the program and checks every line; says what is wrong otherwise.
+bool LoadScript(const std::wstring& dir, UninstallScript& script, RemovalPlan& plan)
 {
     std::string bytes;
-    std::string path = dir + "uninstall.ini";
+    std::wstring path = InFolder(dir, L"uninstall.ini");
     if (!ReadFileBytes(path, bytes))
     {
-        MessageBoxA(nullptr, ("The record of the installation was not found:\n" + path + "\n\nNothing was removed.").c_str(),
+        MessageBoxA(nullptr, ("The record of the installation was not found:\n" + Narrow(path) + "\n\nNothing was removed.").c_str(),
                     kFallbackTitle, MB_OK | MB_ICONSTOP);
         return false;
     }
     std::string error;
     if (!ParseUninstallScript(bytes, script, error))
     {
-        MessageBoxA(nullptr,
-                    ("The record of the installation is damaged (" + error + "):\n" + path + "\n\nNothing was removed.")
-                        .c_str(),
-                    kFallbackTitle, MB_OK | MB_ICONSTOP);
+        Refuse("The record of the installation is damaged", error, path);
+        return false;
+    }
+    if (!PlanRemoval(script, MachinePlaces(dir), plan, error))
+    {
+        Refuse("The record of the installation names what this installation did not make", error, path);
         return false;
     }
     return true;
+}
+
+// What a record cut short cannot say: the run stopped before it recorded these.
+std::string UnrecordedNote(const RemovalPlan& plan)
+{
+    std::vector<std::string> parts;
+    if (!plan.bEntryRecorded)
+        parts.push_back("the entry in the list of installed programs");
+    if (!plan.bGroupRecorded)
+        parts.push_back("the Start-menu group and its shortcuts");
+    if (!plan.bDesktopRecorded)
+        parts.push_back("the shortcut on the desktop");
+    std::string text = "The installation did not finish, so its record is incomplete.";
+    if (!parts.empty())
+    {
+        text += " These were not recorded and may remain: ";
+        for (size_t i = 0; i < parts.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+        text += ".";
+    }
+    return text;
 }
 
 // A small window that shows what is being removed.
@@ -100,7 +173,7 @@ class ProgressWindow
 public:
     explicit ProgressWindow(const std::string& title)
     {
-        InitCommonControls();
+        LoadCommonControls();
         int x = (GetSystemMetrics(SM_CXSCREEN) - 420) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - 120) / 2;
         m_hWnd = CreateWindowExA(WS_EX_DLGMODALFRAME, "#32770", title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y,
                                  420, 110, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -139,67 +212,66 @@ private:
 class Remover
 {
 public:
-    Remover(const UninstallScript& script, const std::string& dir) : m_script(script), m_dir(dir)
+    Remover(const UninstallScript& script, const RemovalPlan& plan, const std::wstring& dir)
+        : m_script(script), m_plan(plan), m_dir(dir), m_title(script.Message(48)), m_self(ModulePath())
     {
-        m_title = script.Message(48);
-        m_self = ModulePath();
     }
 
     void Run()
     {
         ProgressWindow progress(m_title);
         m_owner = progress.hwnd();
-        const std::string scriptPath = m_dir + "uninstall.ini";
-        int total = int(m_script.files.size() + m_script.registry.size() + m_script.folders.size()) + 1;
+        const std::wstring scriptPath = InFolder(m_dir, L"uninstall.ini");
+        std::vector<Target> folders = m_plan.folders;
+        // A record cut short has no line for the install folder, which is still
+        // the uninstaller's own: it goes too once it is empty.
+        if (!m_script.bComplete && !m_plan.bInstallFolderRecorded && m_dir.size() > 3)
+            folders.push_back(Target{Narrow(m_dir), m_dir});
+        int total = int(m_plan.files.size() + m_plan.values.size() + m_plan.keys.size() + folders.size()) + 1;
         int done = 0;
 
         // Files first, so that their folders can go afterwards; the script itself last.
         progress.Show(m_script.Message(42), done, total);
-        for (const std::string& file : m_script.files)
+        for (const Target& file : m_plan.files)
         {
             ++done;
-            if (SamePath(file, scriptPath) || SamePath(file, m_self))
+            if (SamePath(file.path, scriptPath) || SamePath(file.path, m_self))
                 continue;
-            progress.Show(m_script.Message(42) + "  " + file, done, total);
+            progress.Show(m_script.Message(42) + "  " + file.shown, done, total);
             RemoveFile(file);
         }
 
         // Values before the keys that hold them.
         progress.Show(m_script.Message(54), done, total);
-        std::vector<std::string> keys;
-        for (const std::string& path : m_script.registry)
+        for (const RegistryName& value : m_plan.values)
         {
             ++done;
-            HKEY h;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS)
-            {
-                RegCloseKey(h);
-                keys.push_back(path);
-                continue;
-            }
-            size_t slash = path.find_last_of('\\');
-            DeleteValue(path.substr(0, slash), path.substr(slash + 1));
+            DeleteValue(value.key, value.value);
         }
-        // The product keeps its user-interface language here, outside the script's names.
+        // The product keeps its user-interface language here, whether the script says so or not.
         DeleteValue("SOFTWARE\\Korvalend Server", "Language");
         DeleteKeyIfEmpty("SOFTWARE\\Korvalend Server");
-        for (const std::string& key : keys)
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+        for (const RegistryName& key : m_plan.keys)
+        {
+            ++done;
+            // Only a key without subkeys goes: whatever else was put below it stays.
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.key.c_str());
+        }
 
-        RemoveFile(scriptPath);
+        RemoveFile(Target{Narrow(scriptPath), scriptPath});
         ++done;
 
         // Folders only once they are empty: whatever else they hold stays.
-        for (const std::string& folder : m_script.folders)
+        for (const Target& folder : folders)
         {
             ++done;
-            progress.Show(m_script.Message(42) + "  " + folder, done, total);
-            if (RemoveDirectoryA(folder.c_str()) || !Exists(folder))
+            progress.Show(m_script.Message(42) + "  " + folder.shown, done, total);
+            if (RemoveDirectoryW(folder.path.c_str()) || !Exists(folder.path))
                 continue;
             if (m_bScheduled)
-                MoveFileExA(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                MoveFileExW(folder.path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
             else
-                m_kept.push_back(folder);
+                m_kept.push_back(folder.shown);
         }
         progress.Show(m_script.Message(50), total, total);
         m_owner = nullptr;
@@ -216,27 +288,29 @@ public:
                 text += folder + "\n";
             text += m_script.Message(53) + "\n";
         }
+        if (!m_script.bComplete)
+            text += UnrecordedNote(m_plan) + "\n";
         if (!text.empty())
             text += "\n";
         return text + m_script.Message(50);
     }
 
 private:
-    void RemoveFile(const std::string& path)
+    void RemoveFile(const Target& file)
     {
         for (;;)
         {
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (DeleteFileA(path.c_str()) || !Exists(path))
+            SetFileAttributesW(file.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (DeleteFileW(file.path.c_str()) || !Exists(file.path))
                 return;
-            if (MessageBoxA(m_owner, m_script.Message(52, path).c_str(), m_title.c_str(),
+            if (MessageBoxA(m_owner, m_script.Message(52, file.shown).c_str(), m_title.c_str(),
                             MB_YESNO | MB_ICONWARNING) != IDYES)
                 break;
         }
         // In use: it goes when Windows next starts.
-        if (MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+        if (MoveFileExW(file.path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
         {
-            m_later.push_back(path);
+            m_later.push_back(file.shown);
             m_bScheduled = true;
         }
     }
@@ -264,18 +338,27 @@ private:
     }
 
     const UninstallScript& m_script;
-    std::string m_dir;
+    const RemovalPlan& m_plan;
+    std::wstring m_dir;
     std::string m_title;
-    std::string m_self;  // the running program cannot remove itself
+    std::wstring m_self;  // the running program cannot remove itself
     HWND m_owner = nullptr;
     bool m_bScheduled = false;
     std::vector<std::string> m_later;
     std::vector<std::string> m_kept;
 };
 
+void RemoveAndReport(const UninstallScript& script, const RemovalPlan& plan, const std::wstring& dir)
+{
+    Remover remover(script, plan, dir);
+    remover.Run();
+    MessageBoxA(nullptr, remover.Report().c_str(), script.Message(48).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 // The copy in the temporary folder: waits for the program it was copied from,
-// removes everything, and leaves itself to be removed at the next start.
-int RunWorker(DWORD parentPid, const std::string& dir)
+// checks the script again, removes everything, and leaves itself and its folder
+// to be removed at the next start.
+int RunWorker(DWORD parentPid, const std::wstring& dir)
 {
     if (HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, parentPid))
     {
@@ -283,12 +366,13 @@ int RunWorker(DWORD parentPid, const std::string& dir)
         CloseHandle(parent);
     }
     UninstallScript script;
-    if (!LoadScript(dir, script))
+    RemovalPlan plan;
+    if (!LoadScript(dir, script, plan))
         return 1;
-    Remover remover(script, dir);
-    remover.Run();
-    MessageBoxA(nullptr, remover.Report().c_str(), script.Message(48).c_str(), MB_OK | MB_ICONINFORMATION);
-    MoveFileExA(ModulePath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    RemoveAndReport(script, plan, dir);
+    const std::wstring self = ModulePath();
+    MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    MoveFileExW(CopyFolder(self).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     return 0;
 }
 
@@ -298,51 +382,44 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     RestrictDllSearch();
     int argc = 0;
-    LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::wstring> args(argv, argv + (argv ? argc : 0));
+    LocalFree(argv);
+    if (args.size() == 4 && args[1] == L"/worker")
     {
-        int n = WideCharToMultiByte(CP_ACP, 0, wargv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string a(size_t(n > 0 ? n : 1), '\0');
-        WideCharToMultiByte(CP_ACP, 0, wargv[i], -1, &a[0], n, nullptr, nullptr);
-        a.resize(a.size() - 1);
-        args.push_back(a);
+        std::wstring dir = args[3];
+        if (dir.size() == 2 && dir[1] == L':')
+            dir += L'\\';  // a drive root, passed as "C:"
+        return RunWorker(DWORD(wcstoul(args[2].c_str(), nullptr, 10)), dir);
     }
-    LocalFree(wargv);
-    if (args.size() == 4 && args[1] == "/worker")
-        return RunWorker(DWORD(std::stoul(args[2])), args[3] + "\\");
 
-    const std::string self = ModulePath();
-    const std::string dir = FolderOf(self);
+    const std::wstring self = ModulePath();
+    const std::wstring dir = FolderOf(self);
     UninstallScript script;
-    if (!LoadScript(dir, script))
+    RemovalPlan plan;
+    if (!LoadScript(dir, script, plan))
         return 1;
-    std::string product = script.Message(10);
-    if (MessageBoxA(nullptr, script.Message(43, product).c_str(), script.Message(48).c_str(),
-                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+    std::string question = script.Message(43, script.Message(10));
+    if (!script.bComplete)
+        question = "The installation of " + script.Message(10) + " did not finish.\n\n" + question;
+    if (MessageBoxA(nullptr, question.c_str(), script.Message(48).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
 
     // Hand over to a copy outside the install folder, which can remove this file.
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, temp);
-    std::string copy = std::string(temp) + "OstrevanUninstall" + std::to_string(GetCurrentProcessId()) + ".exe";
-    // The folder goes without its trailing backslash, which would escape the quote.
-    std::string cmd = "\"" + copy + "\" /worker " + std::to_string(GetCurrentProcessId()) + " \"" +
-                      dir.substr(0, dir.size() - 1) + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (CopyFileA(self.c_str(), copy.c_str(), FALSE) &&
-        CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    // The folder goes without a trailing backslash, which would escape the quote.
+    std::wstring folderArg = dir.size() == 3 ? dir.substr(0, 2) : dir;
+    std::wstring arguments = L"/worker " + std::to_wstring(GetCurrentProcessId()) + L" \"" + folderArg + L"\"";
+    std::wstring copy;
+    HANDLE hWorker = nullptr;
+    if (StartTemporaryCopy(self, arguments, copy, hWorker))
     {
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        CloseHandle(hWorker);
         return 0;
     }
     // No copy could be started: do the work here; this file goes at the next start.
-    Remover remover(script, dir);
+    Remover remover(script, plan, dir);
     remover.Run();
-    MoveFileExA(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MessageBoxA(nullptr, remover.Report().c_str(), script.Message(48).c_str(), MB_OK | MB_ICONINFORMATION);
     return 0;
 }

@@ -2,9 +2,42 @@
 
 #include <cctype>
 
+const char kProductName[] = "Ostrevan4.1C";
+
 namespace {
 
 const size_t kMaxLine = 1024;
+
+// The installer's message block, in its order. A script cut short has none, so
+// these texts stand in for it.
+const struct
+{
+    int nNumber;
+    const char* text;
+} kBuiltInMessages[] = {
+    {10, kProductName},
+    {13, "OK"},
+    {36, "Can't copy file %s to %s"},
+    {42, "Removing files ..."},
+    {43, "Are you sure you want uninstall %s?"},
+    {44, "Remove"},
+    {45, "Remove all"},
+    {46, "Close"},
+    {47, "%s will be removed after restart"},
+    {48, "Uninstall"},
+    {49, "Can't process %s"},
+    {50, "Uninstall succeed!"},
+    {51, "Future other application procedure or you will possibly need %s.Do you still delete them?"},
+    {52, "Can't remove %s,retry?"},
+    {53, "The files created befor(or after) install, and future other application procedure or you will possibly "
+         "need them"},
+    {54, "Removing registry keys..."},
+    {55, "Deleting records in INI files..."},
+    {58, "Waiting..."},
+    {80, "Are you sure you want terminate the uninstall\xA3\xBF"},
+    {81, "Checking the installed program..."},
+};
+const size_t kMessageCount = sizeof kBuiltInMessages / sizeof kBuiltInMessages[0];
 
 bool StartsWith(const std::string& s, const char* prefix)
 {
@@ -17,24 +50,9 @@ bool EndsWith(const std::string& s, const char* suffix)
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// An absolute path on a drive ("X:\..."), with no "." or ".." component: the
-// uninstaller removes exactly what it names and nothing around it.
-bool IsPlainAbsolutePath(const std::string& path)
+std::string At(int nLine)
 {
-    if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\')
-        return false;
-    size_t start = 3;
-    while (start <= path.size())
-    {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (part == "." || part == ".." || (part.empty() && end != path.size()))
-            return false;
-        start = end + 1;
-    }
-    return path.find_first_of("*?\"<>|", 3) == std::string::npos && path.find(':', 2) == std::string::npos;
+    return "line " + std::to_string(nLine);
 }
 
 }  // namespace
@@ -54,69 +72,96 @@ std::string UninstallScript::Message(int nNumber, const std::string& fill) const
 bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std::string& error)
 {
     script = UninstallScript();
+    if (bytes.empty())
+    {
+        error = "it is empty";
+        return false;
+    }
     size_t start = 0;
-    int lineNumber = 0;
+    int nLine = 0;
+    size_t nMessages = 0;  // A lines so far; once one is seen, only the rest of the block may follow
     while (start < bytes.size())
     {
-        ++lineNumber;
+        ++nLine;
         size_t end = bytes.find("\r\n", start);
         if (end == std::string::npos)
         {
-            error = "line " + std::to_string(lineNumber) + " does not end with CR LF";
+            error = At(nLine) + " does not end with CR LF";
             return false;
         }
         std::string line = bytes.substr(start, end - start);
         start = end + 2;
         if (line.size() > kMaxLine)
         {
-            error = "line " + std::to_string(lineNumber) + " is too long";
+            error = At(nLine) + " is too long";
             return false;
         }
         if (line.find('\0') != std::string::npos)
         {
-            error = "line " + std::to_string(lineNumber) + " holds a NUL byte";
+            error = At(nLine) + " holds a NUL byte";
             return false;
         }
-        if (StartsWith(line, "J0,2,") && EndsWith(line, ",") && line.size() > 6)
+        if (nLine == 1 && line != std::string("J0,2,SOFTWARE\\") + kProductName + ",")
         {
-            std::string path = line.substr(5, line.size() - 6);
-            if (!StartsWith(path, "SOFTWARE\\") && !StartsWith(path, "Software\\"))
-            {
-                error = "line " + std::to_string(lineNumber) + " names a registry path outside SOFTWARE";
-                return false;
-            }
-            script.registry.push_back(path);
+            error = At(nLine) + " is not the first line of an installation of " + kProductName;
+            return false;
         }
-        else if ((StartsWith(line, "P0,") || StartsWith(line, "U0,")) && EndsWith(line, ",0") && line.size() > 5)
-        {
-            std::string path = line.substr(3, line.size() - 5);
-            if (!IsPlainAbsolutePath(path))
-            {
-                error = "line " + std::to_string(lineNumber) + " names an unsafe path: " + path;
-                return false;
-            }
-            (line[0] == 'P' ? script.files : script.folders).push_back(path);
-        }
-        else if (line.size() > 2 && line[0] == 'A' && std::isdigit(static_cast<unsigned char>(line[1])))
+
+        if (line.size() > 2 && line[0] == 'A' && std::isdigit(static_cast<unsigned char>(line[1])))
         {
             size_t comma = line.find(',');
             if (comma == std::string::npos || line.find_first_not_of("0123456789", 1) != comma || comma > 4)
             {
-                error = "line " + std::to_string(lineNumber) + " is not a message";
+                error = At(nLine) + " is not a message";
                 return false;
             }
-            script.messages[std::stoi(line.substr(1, comma - 1))] = line.substr(comma + 1);
+            int nNumber = std::stoi(line.substr(1, comma - 1));
+            if (nMessages == kMessageCount || nNumber != kBuiltInMessages[nMessages].nNumber)
+            {
+                error = At(nLine) + ": the message block is damaged";
+                return false;
+            }
+            std::string text = line.substr(comma + 1);
+            if (nNumber == 10 && text != kProductName)
+            {
+                error = At(nLine) + " names another product";
+                return false;
+            }
+            script.messages[nNumber] = text;
+            ++nMessages;
+            continue;
         }
-        else
+        if (nMessages > 0)
         {
-            error = "line " + std::to_string(lineNumber) + " is of no known kind";
+            error = At(nLine) + " follows the message block";
             return false;
         }
+
+        ScriptLine record;
+        record.nLine = nLine;
+        record.kind = line[0];
+        if (StartsWith(line, "J0,2,") && EndsWith(line, ",") && line.size() > 6)
+            record.path = line.substr(5, line.size() - 6);
+        else if ((StartsWith(line, "P0,") || StartsWith(line, "U0,")) && EndsWith(line, ",0") && line.size() > 5)
+            record.path = line.substr(3, line.size() - 5);
+        else
+        {
+            error = At(nLine) + " is of no known kind";
+            return false;
+        }
+        script.lines.push_back(record);
     }
-    if (script.messages.count(10) == 0 || script.messages.count(43) == 0 || script.messages.count(48) == 0)
+
+    if (nMessages != 0 && nMessages != kMessageCount)
     {
-        error = "the message block is missing or incomplete";
+        error = "the message block is incomplete";
         return false;
+    }
+    script.bComplete = nMessages == kMessageCount;
+    if (!script.bComplete)
+    {
+        for (const auto& m : kBuiltInMessages)
+            script.messages[m.nNumber] = m.text;
     }
     return true;
 }

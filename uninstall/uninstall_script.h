@@ -1,20 +1,36 @@
-// Reading uninstall.ini: the records an installation left, checked before anything is removed.
+// Reading uninstall.ini: the lines an installation left, checked for their form
+// before anything is trusted.
 #pragma once
 #include <map>
 #include <string>
 #include <vector>
 
+// The product this uninstaller belongs to: its group, its uninstall entry, its key.
+extern const char kProductName[];
+
+// One J, P or U line.
+struct ScriptLine
+{
+    int nLine = 0;      // 1 for the first line of the file
+    char kind = 0;      // 'J' registry path, 'P' file, 'U' folder
+    std::string path;   // as written, in the system's ANSI code page
+};
+
 struct UninstallScript
 {
-    std::vector<std::string> registry;  // J lines: HKEY_LOCAL_MACHINE paths (a key, or a key and a value name)
-    std::vector<std::string> files;     // P lines, in script order
-    std::vector<std::string> folders;   // U lines, in script order
-    std::map<int, std::string> messages;  // A lines, by number
+    std::vector<ScriptLine> lines;        // in script order
+    std::map<int, std::string> messages;  // A lines by number; the built-in texts when the script has none
+    // False when the installation stopped before it wrote the message block:
+    // the lines then record only part of what it made.
+    bool bComplete = false;
 
-    // The message's text with its first "%s" filled in; empty when the script has none.
+    // The message's text with its first "%s" filled in; empty for an unknown number.
     std::string Message(int nNumber, const std::string& fill = std::string()) const;
 };
 
-// Parses the bytes of an uninstall script. On failure returns false with a
-// description of the first problem in error; nothing of the script is trusted then.
+// Parses the bytes of an uninstall script. A script must start with the product's
+// key line, end every line with CR LF, and either end with the installer's whole
+// message block or have no message line at all (an installation cut short). On
+// failure returns false with the first problem in error ("line 3 ..."); nothing
+// of the script is trusted then.
 bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std::string& error);

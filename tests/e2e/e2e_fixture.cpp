@@ -160,9 +160,23 @@ void UninstallTest::InstallDefault()
     ASSERT_TRUE(m_process->WaitForExit(kWait));
 }
 
+std::string UninstallTest::UninstallString()
+{
+    char text[512] = {};
+    DWORD size = sizeof text - 1;
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C", 0,
+                      KEY_READ, &h) != ERROR_SUCCESS)
+        return std::string();
+    RegQueryValueExA(h, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(h);
+    return text;
+}
+
 void UninstallTest::StartUninstall(int nAnswer)
 {
-    m_uninstall.reset(new DrivenProcess("\"" + kDir + "uninstall.exe\""));
+    // As the installed-programs list starts it: the value is the whole command line.
+    m_uninstall.reset(new DrivenProcess(UninstallString()));
     ASSERT_TRUE(m_uninstall->started());
     MessageBoxSeen ask = WaitForMessageBox(m_uninstall->pid(), kWait);
     EXPECT_EQ(ask.caption, "Uninstall");

@@ -94,7 +94,9 @@ protected:
     const std::string kDir = std::string(kDefaultFolder) + "\\";
 
     void InstallDefault();
-    // Starts the installed uninstall.exe and answers its first question.
+    // The uninstall entry's command, as the installed-programs list reads it.
+    std::string UninstallString();
+    // Starts the uninstall entry's command and answers the uninstaller's first question.
     void StartUninstall(int nAnswer);
     // The closing message of the copy that does the work.
     std::string FinalMessage();

@@ -82,7 +82,7 @@ TEST_F(SetupTest, DefaultInstallationFromFirstPageToFinish)
               ERROR_SUCCESS);
     RegQueryValueExA(h, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
     RegCloseKey(h);
-    EXPECT_STREQ(text, (dir + "uninstall.exe").c_str());
+    EXPECT_STREQ(text, ("\"" + dir + "uninstall.exe\"").c_str());
 }
 
 TEST_F(SetupTest, LicenceMustBeAcceptedAndCancelAsksFirst)

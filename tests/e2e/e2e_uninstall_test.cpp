@@ -2,23 +2,63 @@
 #include <fstream>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/folder_rights.h"
 
 namespace e2e {
 namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The script's lines, each with its CR LF.
+std::vector<std::string> ScriptLines(const std::string& script)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = script.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(script.substr(start, end - start + 2));
+    return lines;
+}
+
+std::string FirstLines(const std::vector<std::string>& lines, size_t nCount)
+{
+    std::string bytes;
+    for (size_t i = 0; i < nCount && i < lines.size(); ++i)
+        bytes += lines[i];
+    return bytes;
+}
+
+// Starts the uninstaller on the script as it is and returns the text of the box
+// it shows first, which it is expected to end with (a refusal).
+std::string Refusal(const std::string& dir)
+{
+    DrivenProcess uninstall("\"" + dir + "uninstall.exe\"");
+    MessageBoxSeen box = WaitForMessageBox(uninstall.pid(), kWait);
+    EXPECT_EQ(box.caption, "Uninstall");
+    Answer(box, IDOK);
+    EXPECT_TRUE(uninstall.WaitForExit(kWait));
+    return box.text;
+}
 
 TEST_F(UninstallTest, RemovesEverythingTheInstallationMade)
 {
     // The folder above the install folder is the destination page's, which no
     // script line names: it is there before, as on most machines.
     CreateDirectoryA("D:\\Program Files", nullptr);
+    // Started unquoted, the uninstall entry's command would run this first.
+    ASSERT_TRUE(CopyFileA((Build() + "\\setup.exe").c_str(), "D:\\Program.exe", FALSE));
     std::string before = MachineState();
     InstallDefault();
     ASSERT_NE(MachineState(), before);
+    EXPECT_EQ(UninstallString(), "\"" + kDir + "uninstall.exe\"");
     StartUninstall(IDYES);
     EXPECT_EQ(FinalMessage(), "Uninstall succeed!");
     EXPECT_EQ(MachineState(), before);
     HKEY h;
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server", 0, KEY_READ, &h), ERROR_SUCCESS);
+    DeleteFileA("D:\\Program.exe");
 }
 
 TEST_F(UninstallTest, NoAtTheQuestionLeavesEverything)
@@ -78,36 +118,254 @@ TEST_F(UninstallTest, DamagedScriptIsReportedAndNothingRemoved)
 {
     InstallDefault();
     std::string script = ReadFileBytes(kDir + "uninstall.ini");
+    const std::vector<std::string> lines = ScriptLines(script);
     const struct
     {
         std::string bytes;
         const char* why;
     } cases[] = {
-        {"garbage\r\n" + script, "line 1 is of no known kind"},
-        {script.substr(0, script.size() - 2), "does not end with CR LF"},
-        {"P0,D:\\Program Files\\..\\x,0\r\n" + script, "unsafe path"},
+        {"garbage\r\n" + script, "line 1 is not the first line of an installation of Ostrevan4.1C"},
+        {script.substr(0, script.size() - 2), "line 38 does not end with CR LF"},
+        {lines[0] + "Q0,x,0\r\n" + FirstLines(lines, 38).substr(lines[0].size()), "line 2 is of no known kind"},
         {std::string(2000, 'A') + "\r\n", "too long"},
+        // Cut short while its message block was being written: not a record cut short.
+        {FirstLines(lines, 21), "the message block is incomplete"},
     };
     for (const auto& c : cases)
     {
-        {
-            std::ofstream out(kDir + "uninstall.ini", std::ios::binary | std::ios::trunc);
-            out << c.bytes;
-        }
+        WriteBytes(kDir + "uninstall.ini", c.bytes);
         std::string state = MachineState();
-        DrivenProcess uninstall("\"" + kDir + "uninstall.exe\"");
-        MessageBoxSeen box = WaitForMessageBox(uninstall.pid(), kWait);
-        EXPECT_NE(box.text.find("damaged"), std::string::npos) << box.text;
-        EXPECT_NE(box.text.find(c.why), std::string::npos) << box.text;
-        Answer(box, IDOK);
-        EXPECT_TRUE(uninstall.WaitForExit(kWait));
+        std::string text = Refusal(kDir);
+        EXPECT_NE(text.find("The record of the installation is damaged ("), std::string::npos) << text;
+        EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        EXPECT_NE(text.find("Nothing was removed."), std::string::npos) << text;
         EXPECT_EQ(MachineState(), state);
     }
     DeleteFileA((kDir + "uninstall.ini").c_str());
-    DrivenProcess uninstall("\"" + kDir + "uninstall.exe\"");
-    MessageBoxSeen box = WaitForMessageBox(uninstall.pid(), kWait);
-    EXPECT_NE(box.text.find("was not found"), std::string::npos) << box.text;
-    Answer(box, IDOK);
+    EXPECT_NE(Refusal(kDir).find("was not found"), std::string::npos);
+}
+
+// Someone who can write to the install folder adds lines for things that are
+// not the product's: the script is refused whole and nothing at all is removed.
+TEST_F(UninstallTest, ScriptNamingAnythingElseIsRefusedWhole)
+{
+    InstallDefault();
+    const std::string programs = ShellFolder(CSIDL_COMMON_PROGRAMS);
+    // The baits: a file and an empty folder elsewhere, a key and value not the
+    // product's, a file reached with "..", a link outside the group.
+    WriteBytes("C:\\windows\\bait.txt", "bait");
+    CreateDirectoryA("C:\\BaitEmptyFolder", nullptr);
+    WriteBytes("D:\\Program Files\\bait.txt", "bait");
+    ASSERT_TRUE(CopyFileA((programs + "\\Ostrevan4.1C\\Ostrevware.lnk").c_str(), (programs + "\\Ostrevware.lnk").c_str(),
+                          FALSE));
+    HKEY h;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\BaitVendor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(h, "Bait", 0, REG_SZ, reinterpret_cast<const BYTE*>("bait"), 5);
+    RegCloseKey(h);
+
+    const std::string script = ReadFileBytes(kDir + "uninstall.ini");
+    const std::vector<std::string> lines = ScriptLines(script);
+    ASSERT_EQ(lines.size(), 38u);
+    const struct
+    {
+        std::string line;
+        std::string why;
+    } cases[] = {
+        {"P0,C:\\windows\\bait.txt,0",
+         "a file outside the install folder and the product's shortcuts: C:\\windows\\bait.txt"},
+        {"U0,C:\\BaitEmptyFolder,0", "a folder that this installation did not make: C:\\BaitEmptyFolder"},
+        {"J0,2,SOFTWARE\\BaitVendor\\Bait,",
+         "a registry key or value that this installation did not make: SOFTWARE\\BaitVendor\\Bait"},
+        {"J0,2,SOFTWARE\\BaitVendor,",
+         "a registry key or value that this installation did not make: SOFTWARE\\BaitVendor"},
+        {"P0," + kDir + "..\\bait.txt,0", "an unsafe path: " + kDir + "..\\bait.txt"},
+        {"P0," + programs + "\\Ostrevware.lnk,0",
+         "a file outside the install folder and the product's shortcuts: " + programs + "\\Ostrevware.lnk"},
+    };
+    const std::string state = MachineState();
+    std::string all;
+    for (const auto& c : cases)
+    {
+        // Right before the message block, as line 19.
+        WriteBytes(kDir + "uninstall.ini", FirstLines(lines, 18) + c.line + "\r\n" + script.substr(FirstLines(lines, 18).size()));
+        std::string text = Refusal(kDir);
+        EXPECT_EQ(text, "The record of the installation names what this installation did not make (line 19 names " +
+                            c.why + "):\n" + kDir + "uninstall.ini\n\nNothing was removed.");
+        EXPECT_EQ(MachineState(), state) << c.line;
+        all += c.line + "\r\n";
+    }
+    // All of them at once, after the first line: the first of them is named.
+    WriteBytes(kDir + "uninstall.ini", lines[0] + all + script.substr(lines[0].size()));
+    EXPECT_NE(Refusal(kDir).find("(line 2 names " + cases[0].why + ")"), std::string::npos);
+    EXPECT_EQ(MachineState(), state);
+
+    // The product's own script still removes the product, and only the product.
+    WriteBytes(kDir + "uninstall.ini", script);
+    StartUninstall(IDYES);
+    EXPECT_EQ(FinalMessage(), "Uninstall succeed!");
+    EXPECT_FALSE(FileExists(kDefaultFolder));
+    EXPECT_FALSE(FileExists(programs + "\\Ostrevan4.1C"));
+    EXPECT_EQ(ReadFileBytes("C:\\windows\\bait.txt"), "bait");
+    EXPECT_EQ(ReadFileBytes("D:\\Program Files\\bait.txt"), "bait");
+    EXPECT_TRUE(FileExists("C:\\BaitEmptyFolder"));
+    EXPECT_TRUE(FileExists(programs + "\\Ostrevware.lnk"));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\BaitVendor", 0, KEY_READ, &h), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(h, "Bait", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(h);
+
+    DeleteFileA("C:\\windows\\bait.txt");
+    DeleteFileA("D:\\Program Files\\bait.txt");
+    RemoveDirectoryA("C:\\BaitEmptyFolder");
+    DeleteFileA((programs + "\\Ostrevware.lnk").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\BaitVendor");
+}
+
+// An installation that stopped early left its first lines and no message block.
+TEST_F(UninstallTest, ScriptCutShortRemovesWhatItRecordsAndSaysWhatItCannotKnow)
+{
+    CreateDirectoryA("D:\\Program Files", nullptr);
+    std::string before = MachineState();
+    InstallDefault();
+    // A run that stopped after the payload's files made no shortcuts and wrote
+    // its key lines and the files' lines only.
+    const std::vector<std::string> lines = ScriptLines(ReadFileBytes(kDir + "uninstall.ini"));
+    WriteBytes(kDir + "uninstall.ini", FirstLines(lines, 9));
+    RemoveTree(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Ostrevan4.1C");
+    DeleteFileA((ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Ostrevware.lnk").c_str());
+
+    m_uninstall.reset(new DrivenProcess(UninstallString()));
+    MessageBoxSeen ask = WaitForMessageBox(m_uninstall->pid(), kWait);
+    EXPECT_EQ(ask.caption, "Uninstall");
+    EXPECT_EQ(ask.text, "The installation of Ostrevan4.1C did not finish.\n\nAre you sure you want uninstall Ostrevan4.1C?");
+    Answer(ask, IDYES);
+    ASSERT_TRUE(m_uninstall->WaitForExit(kWait));
+    EXPECT_EQ(FinalMessage(),
+              "The installation did not finish, so its record is incomplete. These were not recorded and may remain: "
+              "the Start-menu group and its shortcuts and the shortcut on the desktop.\n\nUninstall succeed!");
+    EXPECT_EQ(MachineState(), before);
+    HKEY h;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server", 0, KEY_READ, &h), ERROR_SUCCESS);
+}
+
+TEST_F(UninstallTest, CreatedInstallFolderHasAProgramFoldersRightsAnExistingOneKeepsItsOwn)
+{
+    InstallDefault();
+    EXPECT_EQ(ProgramFolderRightsDiffer(kDefaultFolder), "");
+
+    CreateDirectoryA("D:\\Inst1", nullptr);
+    const std::string rights = SecurityOf("D:\\Inst1");
+    ASSERT_NE(rights, "");
+    ASSERT_NE(ProgramFolderRightsDiffer("D:\\Inst1"), "") << "a plain folder has them already: nothing to test";
+    Start();
+    GoToDestination();
+    TryFolder("D:\\Inst1");
+    ASSERT_TRUE(WaitForPage(kFinishPage));
+    Click(12325);
+    ASSERT_TRUE(m_process->WaitForExit(kWait));
+    EXPECT_TRUE(FileExists("D:\\Inst1\\uninstall.ini"));
+    EXPECT_EQ(SecurityOf("D:\\Inst1"), rights);
+}
+
+// Listing of HKEY_LOCAL_MACHINE\Software as 64-bit Windows keeps it, 32-bit
+// programs' keys under WOW6432Node included: keys, value names and data.
+void ListKeys(const std::string& path, std::string& out)
+{
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &h) != ERROR_SUCCESS)
+        return;
+    out += path + "\n";
+    char name[512];
+    std::vector<BYTE> data(65536);
+    for (DWORD i = 0;; ++i)
+    {
+        DWORD n = sizeof name, size = DWORD(data.size()), type = 0;
+        if (RegEnumValueA(h, i, name, &n, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            break;
+        out += "  " + std::string(name) + " " + std::to_string(type) + " " +
+               std::string(reinterpret_cast<char*>(data.data()), size) + "\n";
+    }
+    std::vector<std::string> subkeys;
+    for (DWORD i = 0;; ++i)
+    {
+        DWORD n = sizeof name;
+        if (RegEnumKeyExA(h, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        subkeys.push_back(name);
+    }
+    RegCloseKey(h);
+    for (const std::string& key : subkeys)
+    {
+        // The classes are shared with the rest of the system and large; nothing installs there.
+        if (path.find('\\') == std::string::npos && key == "Classes")
+            continue;
+        ListKeys(path + "\\" + key, out);
+    }
+}
+
+std::string Value64(const std::string& key, const char* name)
+{
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &h) != ERROR_SUCCESS)
+        return "<no key>";
+    char data[512] = {};
+    DWORD size = sizeof data - 1, type = 0;
+    LONG result = RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(h);
+    if (result != ERROR_SUCCESS)
+        return "<no value>";
+    return type == REG_DWORD ? std::to_string(*reinterpret_cast<DWORD*>(data)) : std::string(data);
+}
+
+using Win64Test = UninstallTest;
+
+// Run by the test script in a 64-bit prefix: the whole round trip, with the
+// values where 64-bit Windows keeps them for a 32-bit program.
+TEST_F(Win64Test, InstallAndUninstallLeaveTheMachineAsItWas)
+{
+    BOOL bWow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &bWow64) || !bWow64)
+        GTEST_SKIP() << "not a 64-bit system";
+    const bool bHadProgramFiles = FileExists("D:\\Program Files");
+    std::string before = MachineState();
+    std::string software;
+    ListKeys("Software", software);
+
+    InstallDefault();
+    EXPECT_EQ(ReadFileBytes(kDir + "uninstall.ini"),
+              ExpectedProductScript(kDir, ShellFolder(CSIDL_COMMON_PROGRAMS), ShellFolder(CSIDL_DESKTOPDIRECTORY)));
+    for (const char* name : {"Tarvexion.exe", "Help.chm", "uninstall.exe", "SpecsList.ini", "Tarvexion.dll"})
+        EXPECT_TRUE(FileExists(kDir + name)) << name;
+    for (const char* link : {"\\Ostrevware.lnk", "\\\xB0\xEF\xD6\xFA.lnk", "\\\xD0\xB6\xD4\xD8.lnk"})
+        EXPECT_TRUE(FileExists(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Ostrevan4.1C" + link)) << link;
+    EXPECT_TRUE(FileExists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Ostrevware.lnk"));
+    const std::string entry = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C";
+    EXPECT_EQ(Value64("Software\\WOW6432Node\\Korvalend Server", "Language"), "936");
+    EXPECT_EQ(Value64(entry, "DisplayName"), "Ostrevan4.1C");
+    EXPECT_EQ(Value64(entry, "UninstallString"), "\"" + kDir + "uninstall.exe\"");
+    // Nothing in the 64-bit programs' part.
+    EXPECT_EQ(Value64("Software\\Korvalend Server", "Language"), "<no key>");
+    EXPECT_EQ(Value64("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C", "DisplayName"),
+              "<no key>");
+    std::string installed;
+    ListKeys("Software", installed);
+    CharLowerBuffA(&installed[0], DWORD(installed.size()));
+    EXPECT_NE(installed.find("\nsoftware\\wow6432node\\korvalend server\n  language 4 "), std::string::npos)
+        << installed.substr(0, 2000);
+
+    StartUninstall(IDYES);
+    EXPECT_EQ(FinalMessage(), "Uninstall succeed!");
+    // The destination page made D:\Program Files above the install folder; it is
+    // left, empty.
+    if (!bHadProgramFiles)
+    {
+        EXPECT_TRUE(RemoveDirectoryA("D:\\Program Files"));
+    }
+    EXPECT_EQ(MachineState(), before);
+    std::string after;
+    ListKeys("Software", after);
+    EXPECT_EQ(after, software);
 }
 
 }  // namespace

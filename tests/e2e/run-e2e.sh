@@ -32,6 +32,17 @@ run 780 --gtest_filter='-NoDriveD.*' || status=1
 rm -f "$prefix/dosdevices/d:"
 run 150 --gtest_filter='NoDriveD.*' || status=1
 
+# The installation and the uninstaller's round trip on 64-bit Windows: a win64
+# prefix of its own, with its own drive D:.
+prefix64=$build/wine/e2e64-prefix
+drive64=$build/wine/e2e64-d
+prefix=$prefix64 WINE_RUN_ARCH=win64 run 540 --gtest_list_tests >/dev/null || status=1
+rm -rf "$drive64"
+mkdir -p "$drive64"
+rm -f "$prefix64/dosdevices/d:" "$prefix64/dosdevices/d::"
+ln -s "$drive64" "$prefix64/dosdevices/d:"
+prefix=$prefix64 WINE_RUN_ARCH=win64 run 300 --gtest_filter='Win64Test.*' || status=1
+
 for bmp in "$build"/tests/e2e/screens/*.bmp; do
   [ -e "$bmp" ] || continue
   /usr/bin/convert "$bmp" "${bmp%.bmp}.png" 2>/dev/null && rm -f "$bmp" || true

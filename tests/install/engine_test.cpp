@@ -127,7 +127,27 @@ TEST(Registry, LanguageValueAndUninstallEntry)
 
     const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C";
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Ostrevan4.1C");
-    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), "C:\\Program Files\\Ostrevan4.1C\\uninstall.exe");
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"),
+              "\"C:\\Program Files\\Ostrevan4.1C\\uninstall.exe\"");
+
+    // The 254-byte limit holds for the value with its quotes.
+    const struct
+    {
+        size_t dirLength;
+        bool bWritten;
+    } lengths[] = {{252 - 13, true}, {253 - 13, false}};
+    for (const auto& c : lengths)
+    {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+        g_strInstallDir = "C:\\" + std::string(c.dirLength - 4, 'd') + "\\";
+        ASSERT_EQ(g_strInstallDir.size(), c.dirLength);
+        EXPECT_TRUE(WriteUninstallEntry());
+        EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"),
+                  c.bWritten ? "\"" + g_strInstallDir + "uninstall.exe\"" : std::string("<no value>"))
+            << c.dirLength;
+        EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Ostrevan4.1C");
+    }
+    g_strInstallDir.clear();
 }
 
 using ShortcutTest = InstallFolderTest;

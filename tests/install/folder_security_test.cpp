@@ -1,0 +1,86 @@
+// The rights an install folder made by the installer gets.
+#include <windows.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include "install/folder_security.h"
+#include "tests/support/folder_rights.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(FolderSecurity, TheDescriptorIsAProgramFolders)
+{
+    for (bool bAdministratorsOwn : {true, false})
+    {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            ProgramFolderSecurity(bAdministratorsOwn).c_str(), SDDL_REVISION_1, &sd, nullptr));
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+        EXPECT_TRUE(control & SE_DACL_PROTECTED) << "rights inherited from the drive's root";
+        PSID owner = nullptr;
+        BOOL bDefaulted = FALSE, bPresent = FALSE;
+        ASSERT_TRUE(GetSecurityDescriptorOwner(sd, &owner, &bDefaulted));
+        EXPECT_EQ(owner != nullptr && IsWellKnownSid(owner, WinBuiltinAdministratorsSid), bAdministratorsOwn);
+        EXPECT_EQ(owner == nullptr, !bAdministratorsOwn);
+        PACL dacl = nullptr;
+        ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &bPresent, &dacl, &bDefaulted));
+        ASSERT_TRUE(bPresent && dacl);
+        const struct
+        {
+            WELL_KNOWN_SID_TYPE who;
+            ACCESS_MASK rights;
+        } expected[] = {
+            {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
+            {WinLocalSystemSid, FILE_ALL_ACCESS},
+            {WinBuiltinUsersSid, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE},
+        };
+        ASSERT_EQ(dacl->AceCount, 3u);
+        for (DWORD i = 0; i < 3; ++i)
+        {
+            ACCESS_ALLOWED_ACE* ace = nullptr;
+            ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+            EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << i;
+            EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) << i;
+            EXPECT_EQ(ace->Mask, expected[i].rights) << i;
+            EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, expected[i].who)) << i;
+        }
+        LocalFree(sd);
+    }
+}
+
+TEST(FolderSecurity, ACreatedFolderGetsThemAndNothingElseIsTouched)
+{
+    TempDir temp;
+    const std::string fresh = temp.path() + "\\fresh", used = temp.path() + "\\used";
+    const std::string plain = temp.path() + "\\plain", file = temp.path() + "\\file";
+    for (const std::string& folder : {fresh, used, plain})
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    // A folder someone already put a file in cannot be made anew: its rights are set in place.
+    HANDLE h = CreateFileA((used + "\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    CloseHandle(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    const std::string plainRights = SecurityOf(plain);
+    ASSERT_NE(ProgramFolderRightsDiffer(plain), "") << "a plain folder has them already: nothing to test";
+
+    EXPECT_TRUE(SecureCreatedFolder(fresh));
+    EXPECT_EQ(ProgramFolderRightsDiffer(fresh), "");
+    EXPECT_TRUE(SecureCreatedFolder(std::wstring(used.begin(), used.end())));
+    // Wine keeps Unix permission bits only; rights set in place map the users'
+    // read and execute to everyone's, which reads back as before.
+    if (!RunsUnderWine())
+        EXPECT_EQ(ProgramFolderRightsDiffer(used), "");
+    EXPECT_EQ(GetFileAttributesA((used + "\\x.txt").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    // Nothing to secure: a missing folder (not made), a file, a drive root.
+    for (const std::string& path : {temp.path() + "\\missing", file, std::string("C:\\"), std::string("C:")})
+        EXPECT_FALSE(SecureCreatedFolder(path)) << path;
+    EXPECT_EQ(GetFileAttributesA((temp.path() + "\\missing").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(SecurityOf(plain), plainRights);
+}
+
+}  // namespace
