@@ -81,7 +81,7 @@ TEST_F(ReinstallTest, RunningProductIsNamedWithTheReasonAndRetriedOnceClosed)
         EXPECT_TRUE(ReadFileBytes(kDir + kFiles[i]) == files[i]) << kFiles[i];
 }
 
-TEST_F(SetupTest, DriveRootAsInstallFolder)
+TEST_F(UninstallTest, DriveRootAsInstallFolderAndItsUninstallation)
 {
     Start();
     GoToDestination();
@@ -95,10 +95,19 @@ TEST_F(SetupTest, DriveRootAsInstallFolder)
                                             ShellFolder(CSIDL_DESKTOPDIRECTORY)));
     EXPECT_NE(script.find("\r\nU0,C:,0\r\n"), std::string::npos);
     for (const char* name : kFiles)
-    {
         EXPECT_TRUE(FileExists(std::string("C:\\") + name)) << name;
+    EXPECT_EQ(UninstallString(), "\"C:\\uninstall.exe\"");
+
+    // The uninstaller removes the product's files from the root, and the root stays.
+    StartUninstall(IDYES);
+    EXPECT_EQ(FinalMessage(), "Uninstall succeed!");
+    for (const char* name : kFiles)
+        EXPECT_FALSE(FileExists(std::string("C:\\") + name)) << name;
+    EXPECT_FALSE(FileExists("C:\\uninstall.ini"));
+    EXPECT_TRUE(FileExists("C:\\windows"));
+    EXPECT_FALSE(FileExists(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Ostrevan4.1C"));
+    for (const char* name : kFiles)
         DeleteFileA((std::string("C:\\") + name).c_str());
-    }
     DeleteFileA("C:\\uninstall.ini");
 }
 

@@ -73,7 +73,9 @@ TEST(FolderSecurity, ACreatedFolderGetsThemAndNothingElseIsTouched)
     // Wine keeps Unix permission bits only; rights set in place map the users'
     // read and execute to everyone's, which reads back as before.
     if (!RunsUnderWine())
+    {
         EXPECT_EQ(ProgramFolderRightsDiffer(used), "");
+    }
     EXPECT_EQ(GetFileAttributesA((used + "\\x.txt").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
     // Nothing to secure: a missing folder (not made), a file, a drive root.
