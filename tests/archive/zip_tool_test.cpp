@@ -12,38 +12,19 @@
 #include "archive/zip_access.h"
 #include "tests/archive/archive_fixtures.h"
 #include "tests/archive/test_files.h"
+#include "tests/archive/tool_zip_contents.h"
 
 namespace {
 
-const char kEntryText[] = "Could not get file at the specified position from the archive !";
-const char kUnzipText[] = "Could not unzip file at the specified position from the archive !";
-const char kNameText[] = "Could not convert file name at the specified position to code page 936 !";
-
-// The contents make_tool_zips.py gives its entries.
-std::string Readme()
-{
-    std::string s;
-    char line[64];
-    for (int i = 0; i < 120; ++i)
-    {
-        snprintf(line, sizeof line, "Ostrevan readme line %d.\r\n", i);
-        s += line;
-    }
-    return s;
-}
-
-std::string App()
-{
-    std::string s;
-    for (int k = 0; k < 12; ++k)
-        for (int b = 0; b < 256; ++b)
-            s += char(b);
-    return s;
-}
+using tool_zips::App;
+using tool_zips::kEntryText;
+using tool_zips::kNameText;
+using tool_zips::kShuoMing;
+using tool_zips::kUnzipText;
+using tool_zips::Readme;
 
 const char kFirst[] = "first entry, intact\r\n";
 const char kAfter[] = "after the damaged entry\r\n";
-const char kShuoMing[] = "\xCB\xB5\xC3\xF7.txt";  // 说明.txt in code page 936
 
 std::string ToolZip(const std::string& name)
 {

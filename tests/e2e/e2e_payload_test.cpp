@@ -7,26 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive/tool_zip_contents.h"
 #include "tests/e2e/e2e_fixture.h"
 
 namespace e2e {
 namespace {
 
-const char kUnzipText[] = "Could not unzip file at the specified position from the archive !";
-const char kNameText[] = "Could not convert file name at the specified position to code page 936 !";
-const char kShuoMing[] = "\xCB\xB5\xC3\xF7.txt";  // 说明.txt, flagged UTF-8 in the zip
-
-std::string Readme()
-{
-    std::string s;
-    char line[64];
-    for (int i = 0; i < 120; ++i)
-    {
-        snprintf(line, sizeof line, "Ostrevan readme line %d.\r\n", i);
-        s += line;
-    }
-    return s;
-}
+using tool_zips::kNameText;
+using tool_zips::kShuoMing;
+using tool_zips::kUnzipText;
+using tool_zips::Readme;
 
 struct PayloadCase
 {
