@@ -48,8 +48,8 @@ for system in 1252:en_US.UTF-8 950:zh_TW.UTF-8; do
   # dialogs name and the system's dialog fonts link to; Wine's prefix of an
   # English system has none, so the installed CJK font stands in for it.
   for name in SimSun 宋体; do
-    timeout -k 10 120 "$top/scripts/wine-run" --prefix "$prefix" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
-      /v "$name" /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null
+    timeout -k 10 60 "$top/scripts/wine-run" --prefix "$prefix" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+      /v "$name" /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null || echo "run-e2e: no stand-in for $name" >&2
   done
   map_d "$build/wine/e2e-d-$E2E_CODE_PAGE"
   run 300 --gtest_filter='WizardTextTest.*' || status=1
