@@ -43,7 +43,7 @@ run 150 --gtest_filter='NoDriveD.*' || status=1
 for system in 1252:en_US.UTF-8 950:zh_TW.UTF-8; do
   export E2E_CODE_PAGE=${system%%:*} WINE_RUN_LANG=${system#*:}
   prefix=$build/wine/e2e-prefix-$E2E_CODE_PAGE
-  run 400 --gtest_list_tests >/dev/null
+  if ! run 400 --gtest_list_tests >/dev/null; then status=1; continue; fi
   # Every Windows since Vista carries the font SimSun (宋体), which the wizard's
   # dialogs name and the system's dialog fonts link to; Wine's prefix of an
   # English system has none, so the installed CJK font stands in for it.
@@ -54,6 +54,8 @@ for system in 1252:en_US.UTF-8 950:zh_TW.UTF-8; do
   map_d "$build/wine/e2e-d-$E2E_CODE_PAGE"
   run 300 --gtest_filter='WizardTextTest.*' || status=1
 done
+unset E2E_CODE_PAGE WINE_RUN_LANG
+prefix=$build/wine/e2e-prefix
 
 for bmp in "$build"/tests/e2e/screens/*.bmp; do
   [ -e "$bmp" ] || continue
