@@ -6,6 +6,8 @@
 
 #include <shellapi.h>
 
+#include "framework/unicode.h"
+
 CStyledStatic::CStyledStatic() : m_crText(::GetSysColor(COLOR_WINDOWTEXT))
 {
     m_hSysBrush.CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
@@ -49,6 +51,11 @@ CStyledStatic& CStyledStatic::SetTextColor(COLORREF crColor)
 }
 
 CStyledStatic& CStyledStatic::SetText(const char* pszText)
+{
+    return SetText(Widen(pszText, CP_ACP).c_str());
+}
+
+CStyledStatic& CStyledStatic::SetText(const wchar_t* pszText)
 {
     if (m_hWnd)
         SetWindowText(pszText);
@@ -207,7 +214,7 @@ void CStyledStatic::Paint(HDC hTarget)
 {
     RECT rcClient;
     ::GetClientRect(m_hWnd, &rcClient);
-    const std::string text = GetWindowText();
+    const std::wstring text = GetWindowTextW();
     const int width = rcClient.right - rcClient.left;
     const int height = rcClient.bottom - rcClient.top;
 
@@ -254,7 +261,7 @@ void CStyledStatic::Paint(HDC hTarget)
     if (style & SS_CENTERIMAGE)
     {
         format = DT_CENTER;
-        if (text.find("\r\n") == std::string::npos)
+        if (text.find(L"\r\n") == std::wstring::npos)
             format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     }
 
@@ -264,7 +271,7 @@ void CStyledStatic::Paint(HDC hTarget)
         POINT oldOrigin;
         ::GetViewportOrgEx(hDC, &oldOrigin);
         ::SetViewportOrgEx(hDC, width / 2, height / 2, nullptr);
-        ::TextOutA(hDC, 0, 0, text.c_str(), static_cast<int>(text.size()));
+        ::TextOutW(hDC, 0, 0, text.c_str(), static_cast<int>(text.size()));
         ::SetViewportOrgEx(hDC, oldOrigin.x, oldOrigin.y, nullptr);
         ::SetTextAlign(hDC, oldAlign);
     }
@@ -276,11 +283,11 @@ void CStyledStatic::Paint(HDC hTarget)
             RECT rcShadow = rcClient;
             int offset = m_bShadowBelowRight ? 1 : -1;
             ::OffsetRect(&rcShadow, offset, offset);
-            ::DrawTextA(hDC, text.c_str(), static_cast<int>(text.size()), &rcShadow, format);
+            ::DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rcShadow, format);
             ::SetTextColor(hDC, textColor);
         }
         RECT rcText = rcClient;
-        ::DrawTextA(hDC, text.c_str(), static_cast<int>(text.size()), &rcText, format);
+        ::DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rcText, format);
     }
 
     ::SetBkMode(hDC, oldMode);
@@ -303,8 +310,8 @@ void CStyledStatic::OnLButtonDown(UINT nFlags, POINT point)
 {
     if (m_bOpenOnClick)
     {
-        std::string text = GetWindowText();
-        ::ShellExecuteA(nullptr, "open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        std::wstring text = GetWindowTextW();
+        ::ShellExecuteW(nullptr, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
     else
     {
@@ -312,7 +319,7 @@ void CStyledStatic::OnLButtonDown(UINT nFlags, POINT point)
         nm.hwndFrom = m_hWnd;
         nm.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
         nm.code = kNotifyClicked;
-        ::SendMessageA(GetParent(), WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+        ::SendMessageW(GetParent(), WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
     }
     Default();
 }

@@ -7,7 +7,8 @@
 #include "framework/gdi.h"
 
 // Its own colours, font, transparency, shadow, rotation, flashing and link behaviour.
-// Every setter returns the control, so calls chain.
+// Every setter returns the control, so calls chain. The text is read and drawn in
+// UTF-16, so it shows whatever the system's ANSI code page.
 class CStyledStatic : public CStatic
 {
 public:
@@ -20,7 +21,9 @@ public:
 
     virtual CStyledStatic& SetBkColor(COLORREF crColor);
     virtual CStyledStatic& SetTextColor(COLORREF crColor);
+    // The text in the system's ANSI code page.
     virtual CStyledStatic& SetText(const char* pszText);
+    CStyledStatic& SetText(const wchar_t* pszText);
     virtual CStyledStatic& SetFontBold(bool bBold);
     // A name longer than a LOGFONT holds (31 bytes) is cut to fit.
     virtual CStyledStatic& SetFontName(const char* pszFaceName);

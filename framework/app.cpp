@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "framework/unicode.h"
 #include "framework/window.h"
 
 namespace {
@@ -9,26 +10,26 @@ CWinApp* s_pApp = nullptr;
 HINSTANCE s_hResource = nullptr;
 
 // The file name of the program without folder and extension ("setup").
-std::string ModuleTitle(HINSTANCE hInstance)
+std::wstring ModuleTitle(HINSTANCE hInstance)
 {
-    char path[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(hInstance, path, MAX_PATH);
-    std::string name(path, n);
-    std::string::size_type slash = name.find_last_of("\\/");
-    if (slash != std::string::npos)
+    wchar_t path[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameW(hInstance, path, MAX_PATH);
+    std::wstring name(path, n);
+    std::wstring::size_type slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
         name.erase(0, slash + 1);
-    std::string::size_type dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
+    std::wstring::size_type dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0)
         name.erase(dot);
     return name;
 }
 }  // namespace
 
 CWinApp::CWinApp(const char* pszAppName)
-    : m_strTitle(pszAppName ? pszAppName : ""), m_bTitleGiven(pszAppName != nullptr)
+    : m_strTitle(Widen(pszAppName, CP_ACP)), m_bTitleGiven(pszAppName != nullptr)
 {
     s_pApp = this;
-    m_hInstance = GetModuleHandleA(nullptr);
+    m_hInstance = GetModuleHandleW(nullptr);
     if (!m_bTitleGiven)
         m_strTitle = ModuleTitle(m_hInstance);
 }
@@ -52,10 +53,10 @@ int CWinApp::ExitInstance()
 int CWinApp::Run()
 {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
     {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return ExitInstance();
 }
@@ -67,7 +68,7 @@ CWinApp* AfxGetApp()
 
 HINSTANCE AfxGetInstanceHandle()
 {
-    return s_pApp ? s_pApp->m_hInstance : GetModuleHandleA(nullptr);
+    return s_pApp ? s_pApp->m_hInstance : GetModuleHandleW(nullptr);
 }
 
 HINSTANCE AfxGetResourceHandle()

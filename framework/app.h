@@ -9,7 +9,8 @@ class CWnd;
 class CWinApp
 {
 public:
-    // With no name, the title is derived from the program's file name.
+    // With no name, the title is derived from the program's file name. A name is
+    // read in the system's ANSI code page.
     explicit CWinApp(const char* pszAppName = nullptr);
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
@@ -27,14 +28,15 @@ public:
     // The standard help command; this program ships no help file of its own.
     void OnHelp() {}
 
-    const char* GetTitle() const { return m_strTitle.c_str(); }
+    // The title, which captions the framework's message boxes.
+    const wchar_t* GetTitle() const { return m_strTitle.c_str(); }
 
     HINSTANCE m_hInstance = nullptr;
     CWnd* m_pMainWnd = nullptr;
 
 private:
     friend int AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
-    std::string m_strTitle;
+    std::wstring m_strTitle;
     bool m_bTitleGiven;
 };
 

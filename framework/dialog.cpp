@@ -12,7 +12,7 @@ INT_PTR CDialog::DoModal()
     m_nEndResult = -1;
     m_bModal = true;
     m_bEnded = false;
-    HWND hWnd = ::CreateDialogParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), hOwner,
+    HWND hWnd = ::CreateDialogParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), hOwner,
                                      &CDialog::DlgProc, reinterpret_cast<LPARAM>(this));
     if (!hWnd)
     {
@@ -30,7 +30,7 @@ INT_PTR CDialog::DoModal()
     MSG msg;
     while (!m_bEnded)
     {
-        BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0)
         {
             if (got == 0)
@@ -40,7 +40,7 @@ INT_PTR CDialog::DoModal()
         if (!PreTranslateInput(msg))
         {
             ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
+            ::DispatchMessageW(&msg);
         }
     }
 
@@ -60,11 +60,11 @@ bool CDialog::PreTranslateInput(MSG& msg)
         return false;
     for (HWND h = msg.hwnd; h; h = ::GetParent(h))
     {
-        char cls[8] = {};
-        ::GetClassNameA(h, cls, sizeof cls);
-        if (lstrcmpA(cls, "#32770") == 0 && ::IsDialogMessageA(h, &msg))
+        wchar_t cls[8] = {};
+        ::GetClassNameW(h, cls, 8);
+        if (lstrcmpW(cls, L"#32770") == 0 && ::IsDialogMessageW(h, &msg))
             return true;
-        if (!(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
+        if (!(::GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
             break;
     }
     return false;
@@ -79,7 +79,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
         m_pParentWnd = pParentWnd;
     m_nEndResult = -1;
     HWND hParent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    HWND hWnd = ::CreateDialogParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(nIDTemplate), hParent,
+    HWND hWnd = ::CreateDialogParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(nIDTemplate), hParent,
                                      &CDialog::DlgProc, reinterpret_cast<LPARAM>(this));
     return hWnd != nullptr;
 }
@@ -94,7 +94,7 @@ void CDialog::EndDialog(int nResult)
         if (m_hWnd)
         {
             ::ShowWindow(m_hWnd, SW_HIDE);
-            ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+            ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
         }
         return;
     }

@@ -1,4 +1,5 @@
 // CDialog: a window made from a dialog template, run modally or created as a child.
+// Made through the W calls, so the dialog and its controls are Unicode windows.
 #pragma once
 #include "framework/window.h"
 

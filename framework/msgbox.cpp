@@ -1,13 +1,19 @@
 #include "framework/msgbox.h"
 
 #include "framework/app.h"
+#include "framework/unicode.h"
 
-int AfxMessageBox(const char* pszText, UINT nType, UINT)
+int AfxMessageBox(const wchar_t* pszText, UINT nType, UINT)
 {
     CWinApp* app = AfxGetApp();
-    const char* caption = app ? app->GetTitle() : "";
+    const wchar_t* caption = app ? app->GetTitle() : L"";
     HWND owner = AfxGetMainHwnd();
     if (owner && !IsWindowEnabled(owner))
         owner = GetActiveWindow();
-    return MessageBoxA(owner, pszText, caption, nType);
+    return MessageBoxW(owner, pszText, caption, nType);
+}
+
+int AfxMessageBox(const char* pszText, UINT nType, UINT nIDHelp)
+{
+    return AfxMessageBox(Widen(pszText, CP_ACP).c_str(), nType, nIDHelp);
 }

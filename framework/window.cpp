@@ -4,10 +4,11 @@
 
 #include "framework/data_exchange.h"
 #include "framework/dc.h"
+#include "framework/unicode.h"
 
 namespace {
 // The window property that carries a window's C++ object.
-const char kObjectProp[] = "Ostrevan.CWnd";
+const wchar_t kObjectProp[] = L"Ostrevan.CWnd";
 
 BOOL CALLBACK CollectChild(HWND hWnd, LPARAM lParam)
 {
@@ -24,18 +25,20 @@ CWnd::~CWnd()
 
 CWnd* CWnd::FromHandle(HWND hWnd)
 {
-    return hWnd ? static_cast<CWnd*>(::GetPropA(hWnd, kObjectProp)) : nullptr;
+    return hWnd ? static_cast<CWnd*>(::GetPropW(hWnd, kObjectProp)) : nullptr;
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd)
 {
     if (!hWnd || m_hWnd || FromHandle(hWnd))
         return FALSE;
-    if (!::SetPropA(hWnd, kObjectProp, this))
+    if (!::SetPropW(hWnd, kObjectProp, this))
         return FALSE;
     m_hWnd = hWnd;
+    // The W form makes it a Unicode window: an A procedure would pass every text
+    // through the system's ANSI code page, even one set with SetWindowTextW.
     m_pfnSuper = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StdWndProc)));
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StdWndProc)));
     return TRUE;
 }
 
@@ -50,7 +53,7 @@ HWND CWnd::UnsubclassWindow()
     if (!hWnd)
         return nullptr;
     if (m_pfnSuper)
-        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     Detach();
     return hWnd;
 }
@@ -58,7 +61,7 @@ HWND CWnd::UnsubclassWindow()
 void CWnd::Detach()
 {
     if (m_hWnd && FromHandle(m_hWnd) == this)
-        ::RemovePropA(m_hWnd, kObjectProp);
+        ::RemovePropW(m_hWnd, kObjectProp);
     m_hWnd = nullptr;
     m_pfnSuper = nullptr;
 }
@@ -81,7 +84,7 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     DWORD newStyle = (style & ~dwRemove) | dwAdd;
     if (style == newStyle)
         return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(newStyle));
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(newStyle));
     if (nFlags)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
     return TRUE;
@@ -93,26 +96,31 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     DWORD newStyle = (style & ~dwRemove) | dwAdd;
     if (style == newStyle)
         return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(newStyle));
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(newStyle));
     if (nFlags)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
     return TRUE;
 }
 
-std::string CWnd::GetWindowText() const
+std::wstring CWnd::GetWindowTextW() const
 {
-    int n = ::GetWindowTextLengthA(m_hWnd);
-    std::string text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-    n = ::GetWindowTextA(m_hWnd, &text[0], static_cast<int>(text.size()));
+    int n = ::GetWindowTextLengthW(m_hWnd);
+    std::wstring text(static_cast<size_t>(n > 0 ? n : 0) + 1, L'\0');
+    n = ::GetWindowTextW(m_hWnd, &text[0], static_cast<int>(text.size()));
     text.resize(static_cast<size_t>(n > 0 ? n : 0));
     return text;
+}
+
+std::string CWnd::GetWindowText() const
+{
+    return Narrow(GetWindowTextW(), CP_ACP);
 }
 
 LRESULT CALLBACK CWnd::StdWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* pWnd = FromHandle(hWnd);
     if (!pWnd)
-        return ::DefWindowProcA(hWnd, message, wParam, lParam);
+        return ::DefWindowProcW(hWnd, message, wParam, lParam);
     return pWnd->Dispatch(message, wParam, lParam);
 }
 
@@ -136,8 +144,8 @@ LRESULT CWnd::Default()
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_pfnSuper)
-        return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
-    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+        return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -209,7 +217,7 @@ void CWnd::OnSysColorChange()
         ::EnumChildWindows(m_hWnd, CollectChild, reinterpret_cast<LPARAM>(&children));
         for (HWND hChild : children)
             if (::IsWindow(hChild))
-                ::SendMessageA(hChild, WM_SYSCOLORCHANGE, 0, 0);
+                ::SendMessageW(hChild, WM_SYSCOLORCHANGE, 0, 0);
     }
     Default();
 }

@@ -1,4 +1,6 @@
 // CWnd: a C++ object bound to a window handle, its messages dispatched to virtual handlers.
+// Windows are bound as Unicode windows, so texts reach them in UTF-16 unchanged
+// whatever the system's ANSI code page.
 #pragma once
 #include <string>
 
@@ -34,17 +36,21 @@ public:
     HWND GetDlgItem(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     HWND GetParent() const { return ::GetParent(m_hWnd); }
-    DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_STYLE)); }
-    DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE)); }
+    DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
+    DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
     // Both return FALSE when the style was already as asked. nFlags, when given, go to
     // SetWindowPos (SWP_FRAMECHANGED makes a changed frame take effect).
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    // The window text in UTF-16, and in the system's ANSI code page (for paths).
+    std::wstring GetWindowTextW() const;
     std::string GetWindowText() const;
+    void SetWindowText(const wchar_t* pszText) { ::SetWindowTextW(m_hWnd, pszText); }
+    // The text in the system's ANSI code page.
     void SetWindowText(const char* pszText) { ::SetWindowTextA(m_hWnd, pszText); }
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
     {
-        return ::SendMessageA(m_hWnd, message, wParam, lParam);
+        return ::SendMessageW(m_hWnd, message, wParam, lParam);
     }
 
     // Timers of this window; their ticks arrive as WM_TIMER at OnTimer.

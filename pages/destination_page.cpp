@@ -6,9 +6,11 @@
 #include <cctype>
 
 #include "app/globals.h"
+#include "app/language.h"
 #include "framework/app.h"
 #include "framework/data_exchange.h"
 #include "framework/msgbox.h"
+#include "framework/unicode.h"
 #include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/uninstall_script.h"
@@ -75,6 +77,13 @@ bool EndsWithBackslash(const std::string& path)
     return !starts.empty() && starts.back() == path.size() - 1 && IsBackslashAt(path, starts.back());
 }
 
+std::string BrowsedFolder(const std::string& path)
+{
+    if (path.find("Korvalend") != std::string::npos)
+        return path;
+    return path + (EndsWithBackslash(path) ? "" : "\\") + g_szProductName;
+}
+
 bool HasDoubleBackslash(const std::string& path)
 {
     std::vector<size_t> starts = CharStarts(path);
@@ -104,14 +113,14 @@ BOOL CDestinationPage::OnInitDialog()
     m_wndTitle.SetTransparent(true).SetFontSize(12).SetTextColor(RGB(0, 0, 128)).SetFontBold(true);
     m_wndSubtitle.SetTransparent(true);
 
-    SetDlgItemTextA(m_hWnd, IDC_TITLE, g_textSlots[31]);
-    SetDlgItemTextA(m_hWnd, IDC_SUBTITLE, g_textSlots[32]);
-    SetDlgItemTextA(m_hWnd, IDC_AUTOLOAD_CAPTION, g_textSlots[33]);
-    SetDlgItemTextA(m_hWnd, IDC_FOLDER_CAPTION, g_textSlots[34]);
+    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(31).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(32).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_AUTOLOAD_CAPTION, TableText(33).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_FOLDER_CAPTION, TableText(34).c_str());
 
     // Always drive D:, whatever the system's program folder is.
     std::string folder = std::string("D:\\Program Files\\") + g_szProductName;
-    SetDlgItemTextA(m_hWnd, IDC_FOLDER, folder.c_str());
+    SetFolderText(folder);
     return TRUE;
 }
 
@@ -147,26 +156,22 @@ void CDestinationPage::OnBrowse()
 
     char path[MAX_PATH + 1] = {};
     if (SHGetPathFromIDListA(pidl, path))
-    {
-        std::string folder = path;
-        if (folder.find("Korvalend") == std::string::npos)
-        {
-            if (!EndsWithBackslash(folder))
-                folder += '\\';
-            folder += g_szProductName;
-        }
-        SetDlgItemTextA(m_hWnd, IDC_FOLDER, folder.c_str());
-    }
+        SetFolderText(BrowsedFolder(path));
     pMalloc->Free(pidl);
     pMalloc->Release();
+}
+
+void CDestinationPage::SetFolderText(const std::string& folder)
+{
+    SetDlgItemTextW(m_hWnd, IDC_FOLDER, Widen(folder, CP_ACP).c_str());
 }
 
 void CDestinationPage::FocusFolder()
 {
     HWND hEdit = GetDlgItem(IDC_FOLDER);
     ::SetFocus(hEdit);
-    ::SendMessageA(hEdit, EM_SETSEL, 0, -1);
-    ::SendMessageA(hEdit, EM_SCROLLCARET, 0, 0);
+    ::SendMessageW(hEdit, EM_SETSEL, 0, -1);
+    ::SendMessageW(hEdit, EM_SCROLLCARET, 0, 0);
 }
 
 LRESULT CDestinationPage::OnWizardNext()
@@ -175,14 +180,17 @@ LRESULT CDestinationPage::OnWizardNext()
     if (!hEdit)
         return -1;
 
-    int length = ::GetWindowTextLengthA(hEdit);
-    std::string text(size_t(length) + 1, '\0');
-    text.resize(size_t(::GetWindowTextA(hEdit, &text[0], length + 1)));
-    std::string path = Trim(text);
+    // The folder is a path like any other of the program: bytes in the system's
+    // ANSI code page.
+    int length = ::GetWindowTextLengthW(hEdit);
+    std::wstring text(size_t(length) + 1, L'\0');
+    text.resize(size_t(::GetWindowTextW(hEdit, &text[0], length + 1)));
+    std::string path = Trim(Narrow(text, CP_ACP));
+    const std::wstring caption = Widen(g_strCaption, CP_ACP);
 
     if (path.empty() || path.find(":\\") != 1 || HasDoubleBackslash(path))
     {
-        MessageBoxA(m_hWnd, g_textSlots[22], g_strCaption.c_str(), MB_OK | MB_ICONHAND);
+        MessageBoxW(m_hWnd, TableText(22).c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
         FocusFolder();
         return -1;
     }
@@ -191,8 +199,9 @@ LRESULT CDestinationPage::OnWizardNext()
 
     if (!PathExists(path))
     {
-        std::string question = path + "\n\n" + g_textSlots[23];
-        if (MessageBoxA(m_hWnd, question.c_str(), g_strCaption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        // The path and the table's question, each read in its own code page.
+        std::wstring question = Widen(path, CP_ACP) + L"\n\n" + TableText(23);
+        if (MessageBoxW(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         {
             FocusFolder();
             return -1;

@@ -29,9 +29,15 @@ protected:
 
 private:
     void FocusFolder();
+    // Edit 1013's text from a path in the system's ANSI code page.
+    void SetFolderText(const std::string& folder);
 };
 
 // Folder path helpers, aware of double-byte characters of the active code page:
 // a trail byte of 0x5C is not a backslash.
 bool EndsWithBackslash(const std::string& path);
 bool HasDoubleBackslash(const std::string& path);
+// The folder the page proposes for a path picked in the folder browser: the path
+// itself when it holds "Korvalend", else the path with the product's name added
+// (directly after a drive root's backslash).
+std::string BrowsedFolder(const std::string& path);

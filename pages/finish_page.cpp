@@ -1,6 +1,6 @@
 #include "pages/finish_page.h"
 
-#include "app/globals.h"
+#include "app/language.h"
 #include "framework/data_exchange.h"
 
 CFinishPage::CFinishPage(CWnd* pParentWnd) : CHeaderPage(IDD_FINISH_PAGE, pParentWnd)
@@ -17,7 +17,7 @@ BOOL CFinishPage::OnInitDialog()
 {
     CHeaderPage::OnInitDialog();
     m_wndTitle.SetTransparent(true).SetFontSize(12).SetTextColor(RGB(0, 0, 128)).SetFontBold(true);
-    SetDlgItemTextA(m_hWnd, IDC_TITLE, g_textSlots[51]);
-    SetDlgItemTextA(m_hWnd, IDC_SUBTITLE, g_textSlots[52]);
+    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(51).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(52).c_str());
     return TRUE;
 }

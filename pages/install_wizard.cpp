@@ -4,6 +4,8 @@
 
 #include "app/globals.h"
 #include "app/install_app.h"
+#include "app/language.h"
+#include "framework/unicode.h"
 #include "pages/destination_page.h"
 #include "pages/finish_page.h"
 #include "pages/license_page.h"
@@ -15,12 +17,12 @@ CInstallWizard::CInstallWizard(CWnd* pParentWnd) : CWizardSheet(IDD_WIZARD, pPar
 
 BOOL CInstallWizard::OnInitDialog()
 {
-    std::string caption = std::string(g_textSlots[1]) + " " + g_szProductName;
+    std::wstring caption = TableText(1) + L" " + Widen(g_szProductName, CP_ACP);
     SetWindowText(caption.c_str());
-    SetDlgItemTextA(m_hWnd, ID_WIZBACK, g_textSlots[5]);
-    SetDlgItemTextA(m_hWnd, ID_WIZNEXT, g_textSlots[6]);
-    SetDlgItemTextA(m_hWnd, IDCANCEL, g_textSlots[7]);
-    SetDlgItemTextA(m_hWnd, ID_WIZFINISH, g_textSlots[8]);
+    SetDlgItemTextW(m_hWnd, ID_WIZBACK, TableText(5).c_str());
+    SetDlgItemTextW(m_hWnd, ID_WIZNEXT, TableText(6).c_str());
+    SetDlgItemTextW(m_hWnd, IDCANCEL, TableText(7).c_str());
+    SetDlgItemTextW(m_hWnd, ID_WIZFINISH, TableText(8).c_str());
     SetPlaceholderID(IDC_PAGE_PLACEHOLDER);
     CWizardSheet::OnInitDialog();
     return TRUE;

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/language.h"
 #include "framework/app.h"
 #include "framework/data_exchange.h"
+#include "framework/unicode.h"
 
 CLicensePage::CLicensePage(CWnd* pParentWnd) : CWizardPage(IDD_LICENSE_PAGE, pParentWnd)
 {
@@ -14,6 +16,7 @@ void CLicensePage::DoDataExchange(CDataExchange* pDX)
 {
     CWizardPage::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LICENSE_TITLE, m_wndTitle);
+    DDX_Control(pDX, IDC_LICENSE_TEXT, m_wndLicense);
 }
 
 BOOL CLicensePage::OnInitDialog()
@@ -22,20 +25,24 @@ BOOL CLicensePage::OnInitDialog()
     m_wndTitle.SetTransparent(true).SetFontSize(12).SetTextColor(RGB(127, 0, 255)).SetFontBold(true);
     CheckDlgButton(m_hWnd, IDC_ACCEPT, BST_CHECKED);
 
-    // The licence resource carries no terminating NUL: exactly its bytes are shown.
+    // The licence resource carries no terminating NUL: exactly its bytes are shown,
+    // read in the code page of the table it belongs to.
     HMODULE hModule = AfxGetResourceHandle();
     HRSRC hInfo = FindResourceA(hModule, MAKEINTRESOURCEA(g_nLicenseResId), "FILE");
     if (hInfo)
     {
         const char* data = static_cast<const char*>(LockResource(LoadResource(hModule, hInfo)));
         if (data)
-            SetDlgItemTextA(m_hWnd, IDC_LICENSE_TEXT, std::string(data, SizeofResource(hModule, hInfo)).c_str());
+        {
+            std::string text(data, SizeofResource(hModule, hInfo));
+            SetDlgItemTextW(m_hWnd, IDC_LICENSE_TEXT, Widen(text, TableCodePage()).c_str());
+        }
     }
 
-    SetDlgItemTextA(m_hWnd, IDC_LICENSE_TITLE, g_textSlots[28]);
-    SetDlgItemTextA(m_hWnd, IDC_PROMPT, g_textSlots[25]);
-    SetDlgItemTextA(m_hWnd, IDC_ACCEPT, g_textSlots[26]);
-    SetDlgItemTextA(m_hWnd, IDC_REFUSE, g_textSlots[27]);
+    SetDlgItemTextW(m_hWnd, IDC_LICENSE_TITLE, TableText(28).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_PROMPT, TableText(25).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_ACCEPT, TableText(26).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_REFUSE, TableText(27).c_str());
     return TRUE;
 }
 
@@ -43,7 +50,7 @@ LRESULT CLicensePage::OnWizardNext()
 {
     if (IsDlgButtonChecked(m_hWnd, IDC_REFUSE) == BST_CHECKED)
     {
-        MessageBoxA(m_hWnd, g_textSlots[24], g_strCaption.c_str(), MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(m_hWnd, TableText(24).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_OK | MB_ICONINFORMATION);
         return -1;
     }
     return 0;
@@ -51,5 +58,13 @@ LRESULT CLicensePage::OnWizardNext()
 
 BOOL CLicensePage::OnQueryCancel()
 {
-    return MessageBoxA(m_hWnd, g_textSlots[2], g_strCaption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDNO;
+    return MessageBoxW(m_hWnd, TableText(2).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_YESNO | MB_ICONQUESTION) !=
+           IDNO;
+}
+
+LRESULT CLicenseBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETDLGCODE)
+        return Default() & ~LRESULT(DLGC_HASSETSEL);
+    return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -4,6 +4,15 @@
 #include "res/resource.h"
 #include "wizard/wizard_page.h"
 
+// The licence text box. The dialog manager selects the whole text of an edit
+// that it gives the focus, which scrolls it to the end; this box is never
+// selected that way, so it keeps showing the licence from its first line.
+class CLicenseBox : public CWnd
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
 class CLicensePage : public CWizardPage
 {
 public:
@@ -19,4 +28,5 @@ protected:
     BOOL OnInitDialog() override;
 
     CStyledStatic m_wndTitle;
+    CLicenseBox m_wndLicense;
 };

@@ -82,7 +82,7 @@ TEST(Startup, SharedStateStartValues)
 {
     EXPECT_STREQ(g_szProductName, "Ostrevan4.1C");
     EXPECT_EQ(g_strCaption, "Install");
-    EXPECT_STREQ(theApp.GetTitle(), "startup_test");  // derived from the program's file name
+    EXPECT_STREQ(theApp.GetTitle(), L"startup_test");  // derived from the program's file name
 }
 
 }  // namespace

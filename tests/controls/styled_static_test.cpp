@@ -59,7 +59,7 @@ const COLORREF kPaper = RGB(1, 2, 3);
 // What the label should look like, drawn with GDI directly.
 struct Expected
 {
-    std::string text = "Label";
+    std::wstring text = L"Label";
     COLORREF back = ::GetSysColor(COLOR_BTNFACE);
     bool opaque = true;
     COLORREF textColor = ::GetSysColor(COLOR_WINDOWTEXT);
@@ -88,7 +88,7 @@ struct Expected
             ::SetTextColor(dc, textColor);
             ::SetTextAlign(dc, TA_BASELINE);
             ::SetViewportOrgEx(dc, kW / 2, kH / 2, nullptr);
-            ::TextOutA(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+            ::TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
         }
         else
         {
@@ -97,10 +97,10 @@ struct Expected
                 RECT rs = rc;
                 ::OffsetRect(&rs, shadow, shadow);
                 ::SetTextColor(dc, RGB(108, 28, 28));
-                ::DrawTextA(dc, text.c_str(), -1, &rs, format);
+                ::DrawTextW(dc, text.c_str(), -1, &rs, format);
             }
             ::SetTextColor(dc, textColor);
-            ::DrawTextA(dc, text.c_str(), -1, &rc, format);
+            ::DrawTextW(dc, text.c_str(), -1, &rc, format);
         }
         ::SelectObject(dc, old);
         ::DeleteObject(font);
@@ -195,17 +195,17 @@ TEST_F(LabelTest, AlignmentFollowsTheStyle)
     struct Case
     {
         DWORD style;
-        const char* text;
+        const wchar_t* text;
         UINT format;
     };
     const Case cases[] = {
-        {SS_LEFT, "alpha beta gamma delta epsilon", DT_WORDBREAK},
-        {SS_RIGHT, "alpha beta gamma delta epsilon", DT_RIGHT},
-        {SS_CENTER, "alpha beta gamma delta epsilon", DT_CENTER},
-        {SS_LEFTNOWORDWRAP, "alpha beta gamma delta epsilon", 0},
-        {SS_LEFT | SS_CENTERIMAGE, "alpha", DT_CENTER | DT_VCENTER | DT_SINGLELINE},
-        {SS_LEFT | SS_CENTERIMAGE, "alpha\r\nbeta", DT_CENTER},
-        {SS_RIGHT | SS_CENTERIMAGE, "alpha", 0x25},
+        {SS_LEFT, L"alpha beta gamma delta epsilon", DT_WORDBREAK},
+        {SS_RIGHT, L"alpha beta gamma delta epsilon", DT_RIGHT},
+        {SS_CENTER, L"alpha beta gamma delta epsilon", DT_CENTER},
+        {SS_LEFTNOWORDWRAP, L"alpha beta gamma delta epsilon", 0},
+        {SS_LEFT | SS_CENTERIMAGE, L"alpha", DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+        {SS_LEFT | SS_CENTERIMAGE, L"alpha\r\nbeta", DT_CENTER},
+        {SS_RIGHT | SS_CENTERIMAGE, L"alpha", 0x25},
     };
     for (const Case& k : cases)
     {
@@ -222,6 +222,30 @@ TEST_F(LabelTest, AlignmentFollowsTheStyle)
         other.format = k.format == DT_WORDBREAK ? DT_RIGHT : DT_WORDBREAK;
         EXPECT_NE(e.Draw(), other.Draw());
     }
+}
+
+TEST_F(LabelTest, TextOutsideTheAnsiCodePageIsDrawn)
+{
+    ASSERT_EQ(GetACP(), 936u) << "the byte case needs code page 936";
+    // Hangul and a Hungarian letter: code page 936 has neither, so the byte calls
+    // would turn them into question marks.
+    const std::wstring text = L"\uD55C\uAD6D \u0151";
+    for (bool rotate : {false, true})
+    {
+        SCOPED_TRACE(rotate);
+        host.label.SetTextAngle(0, rotate).SetText(text.c_str());
+        EXPECT_EQ(host.label.GetWindowTextW(), text);
+        Expected e;
+        e.text = text;
+        e.rotate = rotate;
+        EXPECT_EQ(Render(), e.Draw());
+        Expected asBytes = e;
+        asBytes.text = L"?? ?";
+        EXPECT_NE(e.Draw(), asBytes.Draw()) << "the two drawings are told apart";
+    }
+    // A byte text is read in the system's code page: GBK here.
+    host.label.SetText("\xB0\xB2\xD7\xB0");
+    EXPECT_EQ(host.label.GetWindowTextW(), L"\u5B89\u88C5");  // 安装
 }
 
 TEST_F(LabelTest, RotatedTextStartsAtTheCentre)

@@ -94,6 +94,8 @@ TEST_F(SetupTest, LicenceMustBeAcceptedAndCancelAsksFirst)
     MessageBoxSeen refused = NextBox();
     EXPECT_EQ(refused.caption, "Install");
     EXPECT_EQ(refused.text, kSlot24);
+    EXPECT_EQ(MessageBoxIcon(refused.hwnd), "information");
+    EXPECT_EQ(MessageBoxButtons(refused.hwnd), "OK");
     Answer(refused, IDOK);
     EXPECT_EQ(Current(), kLicence);
 
@@ -101,6 +103,8 @@ TEST_F(SetupTest, LicenceMustBeAcceptedAndCancelAsksFirst)
     Click(2);
     MessageBoxSeen ask = NextBox();
     EXPECT_EQ(ask.text, kSlot2);
+    EXPECT_EQ(MessageBoxIcon(ask.hwnd), "question");
+    EXPECT_EQ(MessageBoxButtons(ask.hwnd), "Yes No");
     Answer(ask, IDNO);
     EXPECT_EQ(Current(), kLicence);
 
@@ -140,6 +144,8 @@ TEST_F(SetupTest, InvalidFoldersAreRefusedAndFocused)
         MessageBoxSeen box = NextBox();
         EXPECT_EQ(box.caption, "Install") << folder;
         EXPECT_EQ(box.text, kSlot22) << "[" << folder << "]";
+        EXPECT_EQ(MessageBoxIcon(box.hwnd), "stop");
+        EXPECT_EQ(MessageBoxButtons(box.hwnd), "OK");
         Answer(box, IDOK);
         EXPECT_EQ(Current(), kDestination);
         ExpectFolderFocused();
@@ -149,10 +155,14 @@ TEST_F(SetupTest, InvalidFoldersAreRefusedAndFocused)
     TryFolder("1:\\x");
     MessageBoxSeen ask = NextBox();
     EXPECT_EQ(ask.text, std::string("1:\\x\n\n") + kSlot23);
+    EXPECT_EQ(MessageBoxIcon(ask.hwnd), "question");
+    EXPECT_EQ(MessageBoxButtons(ask.hwnd), "Yes No");
     Answer(ask, IDYES);
     MessageBoxSeen failed = NextBox();
     EXPECT_EQ(failed.caption, "setup");
     EXPECT_EQ(failed.text, "Could not create folder:\n1:\\x");
+    EXPECT_EQ(MessageBoxIcon(failed.hwnd), "none");
+    EXPECT_EQ(MessageBoxButtons(failed.hwnd), "OK");
     Answer(failed, IDOK);
     ExpectFolderFocused();
 
@@ -203,6 +213,8 @@ TEST_F(SetupTest, AnExistingPlainFileIsTakenAsTheFolder)
     MessageBoxSeen box = NextBox();
     EXPECT_EQ(box.caption, "Install");
     EXPECT_EQ(box.text, kSlot21);
+    EXPECT_EQ(MessageBoxIcon(box.hwnd), "stop");
+    EXPECT_EQ(MessageBoxButtons(box.hwnd), "OK");
     Answer(box, IDOK);
     EXPECT_TRUE(m_process->WaitForExit(kWait));
     DeleteFileA(file.c_str());

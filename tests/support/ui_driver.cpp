@@ -48,6 +48,14 @@ LRESULT SendTo(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     return LRESULT(result);
 }
 
+LRESULT SendToW(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(hWnd, nMsg, wParam, lParam, SMTO_NORMAL, kAnswerMs, &result))
+        return 0;
+    return LRESULT(result);
+}
+
 struct TopSearch
 {
     DWORD pid;
@@ -110,6 +118,8 @@ MessageBoxSeen WaitForBox(WNDENUMPROC find, LPARAM search, HWND* found, DWORD ti
         seen.hwnd = *found;
         seen.caption = WindowText(*found);
         seen.text = ItemText(*found, 0xFFFF);
+        seen.captionW = WindowTextW(*found);
+        seen.textW = ItemTextW(*found, 0xFFFF);
     }
     return seen;
 }
@@ -184,6 +194,151 @@ std::string ItemText(HWND hDlg, int nId)
 void SetItemText(HWND hDlg, int nId, const std::string& text)
 {
     SendTo(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring WindowTextW(HWND hWnd)
+{
+    int n = int(SendToW(hWnd, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(size_t(n) + 1, L'\0');
+    LRESULT got = SendToW(hWnd, WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(size_t(got) < text.size() ? size_t(got) : 0);
+    return text;
+}
+
+std::wstring ItemTextW(HWND hDlg, int nId)
+{
+    HWND hItem = GetDlgItem(hDlg, nId);
+    return hItem ? WindowTextW(hItem) : std::wstring(L"<no control>");
+}
+
+void SetItemTextW(HWND hDlg, int nId, const std::wstring& text)
+{
+    SendToW(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+namespace {
+BOOL CALLBACK FindIconStatic(HWND hWnd, LPARAM lParam)
+{
+    wchar_t cls[16] = {};
+    GetClassNameW(hWnd, cls, 16);
+    if (lstrcmpiW(cls, L"Static") == 0 && (GetWindowLongW(hWnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+    {
+        *reinterpret_cast<HWND*>(lParam) = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Pixels as 0xRRGGBB, top row first, of a w x h picture that draw() paints into a DC.
+template <typename Draw>
+std::vector<DWORD> Picture(int w, int h, Draw draw)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    draw(mem);
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + size_t(w) * h);
+    for (DWORD& p : pixels)
+        p &= 0xFFFFFF;
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return pixels;
+}
+
+// How well the screen's pixels show the icon: the share of the icon's opaque
+// pixels (those it paints alike on black and on white) that the screen has.
+double IconLikeness(const std::vector<DWORD>& screen, HICON hIcon, int w, int h)
+{
+    auto drawOn = [&](COLORREF back) {
+        return Picture(w, h, [&](HDC dc) {
+            RECT rc = {0, 0, w, h};
+            HBRUSH brush = CreateSolidBrush(back);
+            FillRect(dc, &rc, brush);
+            DeleteObject(brush);
+            DrawIconEx(dc, 0, 0, hIcon, w, h, 0, nullptr, DI_NORMAL);
+        });
+    };
+    std::vector<DWORD> black = drawOn(RGB(0, 0, 0)), white = drawOn(RGB(255, 255, 255));
+    size_t opaque = 0, same = 0;
+    for (size_t i = 0; i < screen.size(); ++i)
+    {
+        if (black[i] != white[i])
+            continue;
+        ++opaque;
+        same += screen[i] == black[i];
+    }
+    return opaque < screen.size() / 8 ? 0.0 : double(same) / double(opaque);
+}
+}  // namespace
+
+std::string MessageBoxIcon(HWND hBox)
+{
+    HWND hIconStatic = nullptr;
+    EnumChildWindows(hBox, FindIconStatic, reinterpret_cast<LPARAM>(&hIconStatic));
+    if (!hIconStatic || !IsWindowVisible(hIconStatic) || !SendToW(hIconStatic, STM_GETICON, 0, 0))
+        return "none";
+    RECT rc;
+    GetClientRect(hIconStatic, &rc);
+    MapWindowPoints(hIconStatic, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0)
+        return "none";
+    const struct
+    {
+        LPCSTR id;
+        const char* name;
+    } icons[] = {{IDI_HAND, "stop"}, {IDI_QUESTION, "question"}, {IDI_EXCLAMATION, "warning"},
+                 {IDI_ASTERISK, "information"}};
+    // Until the box has painted its icon.
+    std::string found = "unknown";
+    WaitUntil(
+        [&] {
+            std::vector<DWORD> screen = Picture(w, h, [&](HDC dc) {
+                HDC hScreen = GetDC(nullptr);
+                BitBlt(dc, 0, 0, w, h, hScreen, rc.left, rc.top, SRCCOPY);
+                ReleaseDC(nullptr, hScreen);
+            });
+            double best = 0.0;
+            for (const auto& icon : icons)
+            {
+                double likeness = IconLikeness(screen, LoadIconA(nullptr, icon.id), w, h);
+                if (likeness > best)
+                {
+                    best = likeness;
+                    found = likeness >= 0.95 ? icon.name : "unknown";
+                }
+            }
+            return found != "unknown";
+        },
+        10000, 100);
+    return found;
+}
+
+std::string MessageBoxButtons(HWND hBox)
+{
+    const struct
+    {
+        int id;
+        const char* name;
+    } buttons[] = {{IDOK, "OK"},         {IDYES, "Yes"},       {IDNO, "No"},         {IDABORT, "Abort"},
+                   {IDRETRY, "Retry"},   {IDIGNORE, "Ignore"}, {IDCANCEL, "Cancel"}};
+    std::string shown;
+    for (const auto& b : buttons)
+    {
+        HWND hButton = GetDlgItem(hBox, b.id);
+        if (hButton && IsWindowVisible(hButton))
+            shown += std::string(shown.empty() ? "" : " ") + b.name;
+    }
+    return shown;
 }
 
 bool IsShown(HWND hWnd)

@@ -33,8 +33,11 @@ HWND WaitForTopWindow(DWORD pid, int nChildId, DWORD timeoutMs);
 struct MessageBoxSeen
 {
     HWND hwnd = nullptr;
+    // In this program's ANSI code page (for comparing paths), and in UTF-16.
     std::string caption;
     std::string text;
+    std::wstring captionW;
+    std::wstring textW;
 };
 
 // The next message box of the process (a dialog with the message text control).
@@ -45,10 +48,23 @@ MessageBoxSeen WaitForMessageBoxTitled(const std::string& caption, DWORD timeout
 void Answer(const MessageBoxSeen& box, int nButton);
 // True when no message box of the process shows.
 bool NoMessageBox(DWORD pid);
+// The system icon a message box shows: "stop", "question", "warning", "information"
+// or "none"; "unknown" when its picture is none of them. Told apart by the pixels
+// on the screen, compared with this program's own copies of the system icons.
+std::string MessageBoxIcon(HWND hBox);
+// The buttons a message box shows, in the order OK Yes No Abort Retry Ignore Cancel,
+// separated by blanks ("Yes No").
+std::string MessageBoxButtons(HWND hBox);
 
+// Texts through the A calls, in this program's ANSI code page: a character that
+// code page lacks comes back as '?'.
 std::string WindowText(HWND hWnd);
 std::string ItemText(HWND hDlg, int nId);
 void SetItemText(HWND hDlg, int nId, const std::string& text);
+// The same through the W calls: the texts exactly as the windows hold them.
+std::wstring WindowTextW(HWND hWnd);
+std::wstring ItemTextW(HWND hDlg, int nId);
+void SetItemTextW(HWND hDlg, int nId, const std::wstring& text);
 bool IsShown(HWND hWnd);
 // Clicks an enabled button the way the mouse does (nothing happens when disabled).
 void ClickButton(HWND hDlg, int nId);

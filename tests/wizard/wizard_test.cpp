@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/app.h"
+#include "framework/msgbox.h"
 #include "res/resource.h"
 #include "tests/wizard/canvas.h"
 #include "tests/wizard/test_ids.h"
@@ -489,6 +491,64 @@ TEST_F(WizardTest, DoModalReturnsTheEndingCommand)
 }
 
 // The header band, painted into a memory DC of the page's size.
+// Hangul and a Hungarian letter: code page 936 has neither, so a window that takes
+// its texts through the byte calls would keep question marks of them.
+const wchar_t kForeign[] = L"\uD55C\uAD6D \u0151";
+
+TEST_F(WizardTest, TextsOutsideTheAnsiCodePageReadBackUnchanged)
+{
+    ASSERT_EQ(GetACP(), 936u);
+    Open({&a, &b});
+    // The sheet and its pages are bound to their objects; the controls are the dialog manager's.
+    const HWND windows[] = {sheet.m_hWnd, sheet.GetDlgItem(ID_WIZNEXT), a.m_hWnd, a.GetDlgItem(IDC_TITLE),
+                            a.GetDlgItem(IDC_TEST_EDIT)};
+    for (HWND hWnd : windows)
+    {
+        ::SetWindowTextW(hWnd, kForeign);
+        wchar_t text[64] = {};
+        ::GetWindowTextW(hWnd, text, 64);
+        EXPECT_EQ(std::wstring(text), kForeign) << ::GetDlgCtrlID(hWnd);
+    }
+    sheet.SetWindowText(L"\u5B89\u88C5");  // 安装
+    EXPECT_EQ(sheet.GetWindowTextW(), L"\u5B89\u88C5");
+    EXPECT_EQ(sheet.GetWindowText(), "\xB0\xB2\xD7\xB0") << "the byte form is in the system's code page";
+}
+
+// Records each message box this thread shows ("caption|text", read through the W
+// calls) and closes it with OK.
+std::vector<std::wstring> g_boxes;
+LRESULT CALLBACK RecordBox(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    HWND hWnd = reinterpret_cast<HWND>(wParam);
+    wchar_t cls[16] = {};
+    if (nCode == HCBT_ACTIVATE && ::GetClassNameW(hWnd, cls, 16) && lstrcmpW(cls, L"#32770") == 0 &&
+        ::GetDlgItem(hWnd, 0xFFFF) && !::GetPropW(hWnd, L"recorded"))
+    {
+        ::SetPropW(hWnd, L"recorded", hWnd);
+        wchar_t caption[256] = {}, text[256] = {};
+        ::GetWindowTextW(hWnd, caption, 256);
+        ::GetDlgItemTextW(hWnd, 0xFFFF, text, 256);
+        g_boxes.push_back(std::wstring(caption) + L"|" + text);
+        ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+TEST(FrameworkMessageBox, ShowsTextsOutsideTheAnsiCodePage)
+{
+    ASSERT_EQ(GetACP(), 936u);
+    CWinApp app;  // its title, the program's name, captions the box
+    g_boxes.clear();
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, RecordBox, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(AfxMessageBox(kForeign), IDOK);
+    // A byte text (the framework's own, with a path) is read in the system's code page.
+    EXPECT_EQ(AfxMessageBox("Could not create folder:\nD:\\\xB0\xB2\xD7\xB0"), IDOK);
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_boxes, (std::vector<std::wstring>{std::wstring(L"wizard_test|") + kForeign,
+                                                   L"wizard_test|Could not create folder:\nD:\\\u5B89\u88C5"}));
+}
+
 class HeaderBandTest : public ::testing::Test
 {
 protected:
