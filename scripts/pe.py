@@ -40,10 +40,13 @@ class Pe:
         dirs = opt + (96 if self.magic == 0x10b else 112)
         count = struct.unpack_from('<I', d, dirs - 4)[0]
         self.dirs = [struct.unpack_from('<II', d, dirs + 8 * i) for i in range(count)]
-        self.sections = []
+        self.sections = []  # (name, address, size in memory, file offset, size in the file)
+        self.contents = []  # (name, bytes of content, bytes in the file)
         for i in range(nsections):
             name, vsize, va, raw_size, raw_ptr = struct.unpack_from('<8sIIII', d, opt + opt_size + 40 * i)
-            self.sections.append((name.rstrip(b'\0').decode('latin-1'), va, max(vsize, raw_size), raw_ptr, raw_size))
+            name = name.rstrip(b'\0').decode('latin-1')
+            self.sections.append((name, va, max(vsize, raw_size), raw_ptr, raw_size))
+            self.contents.append((name, min(vsize, raw_size) if raw_size else 0, raw_size))
 
     def offset(self, rva):
         for _, va, size, raw_ptr, raw_size in self.sections:
@@ -112,6 +115,33 @@ class Pe:
         for i in range(size // 28 if rva else 0):
             stamps['debug directory %d' % i] = self.u32(rva + 28 * i, 1)
         return stamps
+
+    def resource_sizes(self):
+        """Bytes of resource data by type (a number or a name), all names and languages together."""
+        base, size = self.directory(2)
+        sizes = {}
+        if not base:
+            return sizes
+
+        def entries(table):
+            o = self.offset(base + table)
+            named, ids = struct.unpack_from('<HH', self.data, o + 12)
+            for i in range(named + ids):
+                name, target = struct.unpack_from('<II', self.data, o + 16 + 8 * i)
+                if name & 0x80000000:
+                    so = self.offset(base + (name & 0x7fffffff))
+                    n = struct.unpack_from('<H', self.data, so)[0]
+                    name = self.data[so + 2:so + 2 + 2 * n].decode('utf-16-le')
+                yield name, target
+
+        def total(target):
+            if target & 0x80000000:
+                return sum(total(t) for _, t in entries(target & 0x7fffffff))
+            return struct.unpack_from('<I', self.data, self.offset(base + target) + 4)[0]
+
+        for rtype, target in entries(0):
+            sizes[rtype] = total(target)
+        return sizes
 
     def resource(self, rtype, rid):
         """The bytes of the first language of resource rtype/rid (numbers or names)."""
