@@ -1,9 +1,12 @@
 // GoogleTest's Notification for a compiler without std::mutex: the Win32-threads
 // MinGW flavour that builds the shipped programs (and so the tests) has none.
-// Included before every test source; GoogleTest then uses this one.
+// Included before every test source; GoogleTest then uses this one. It does
+// not include <windows.h>, so that a test's own macros still decide that.
 #pragma once
 #ifdef __cplusplus
-#include <windows.h>
+#include <atomic>
+
+extern "C" __declspec(dllimport) void __stdcall Sleep(unsigned long dwMilliseconds);
 
 #define GTEST_HAS_NOTIFICATION_ 1
 
@@ -14,16 +17,19 @@ namespace internal {
 class Notification
 {
 public:
-    Notification() : m_hEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Notification() { CloseHandle(m_hEvent); }
+    Notification() = default;
     Notification(const Notification&) = delete;
     Notification& operator=(const Notification&) = delete;
 
-    void Notify() { SetEvent(m_hEvent); }
-    void WaitForNotification() { WaitForSingleObject(m_hEvent, INFINITE); }
+    void Notify() { m_bNotified.store(true); }
+    void WaitForNotification()
+    {
+        while (!m_bNotified.load())
+            Sleep(1);
+    }
 
 private:
-    HANDLE m_hEvent;
+    std::atomic<bool> m_bNotified{false};
 };
 
 }  // namespace internal
