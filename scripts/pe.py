@@ -5,9 +5,13 @@
     pe.py headers FILE           time stamps, versions and subsystem of the headers
     pe.py resource FILE TYPE ID  a resource's bytes to standard output (TYPE and ID
                                  are numbers or names, e.g. FILE 139 or 24 1)
+    pe.py page-align-resources FILE
+                                 moves the resource section to a page boundary in
+                                 the file (the build does this to setup.exe)
 
 Also a module for the checks under tests/build/.
 """
+import os
 import struct
 import sys
 
@@ -27,6 +31,7 @@ class Pe:
         pe = struct.unpack_from('<I', d, 0x3c)[0]
         if d[pe:pe + 4] != b'PE\0\0':
             raise PeError('%s: no PE header' % path)
+        self.header = pe + 4
         (self.machine, nsections, self.timestamp, _, _, opt_size,
          self.characteristics) = struct.unpack_from('<HHIIIHH', d, pe + 4)
         opt = pe + 24
@@ -40,6 +45,7 @@ class Pe:
         dirs = opt + (96 if self.magic == 0x10b else 112)
         count = struct.unpack_from('<I', d, dirs - 4)[0]
         self.dirs = [struct.unpack_from('<II', d, dirs + 8 * i) for i in range(count)]
+        self.section_table = opt + opt_size
         self.sections = []  # (name, address, size in memory, file offset, size in the file)
         self.contents = []  # (name, bytes of content, bytes in the file)
         for i in range(nsections):
@@ -176,14 +182,59 @@ class Pe:
         return self.data[o:o + data_size]
 
 
+PAGE = 0x1000
+
+
+def page_align_resources(path):
+    """Moves the resource section of a linked program to a page boundary in the
+    file, and the sections after it with it, by inserting zero bytes before it.
+    Nothing else moves: addresses in memory stay as they are. Returns the number
+    of bytes inserted."""
+    pe = Pe(path)
+    rva, _ = pe.directory(2)
+    if not rva:
+        return 0
+    if pe.directory(4)[0]:
+        raise PeError('%s: signed; align before signing' % path)
+    start = next(raw_ptr for _, va, _, raw_ptr, _ in pe.sections if va == rva)
+    pad = -start % PAGE
+    if pad == 0:
+        return 0
+    data = bytearray(pe.data)
+
+    def move(at):
+        """Moves the file offset stored at `at` if it points behind the gap."""
+        value = struct.unpack_from('<I', data, at)[0]
+        if value >= start:
+            struct.pack_into('<I', data, at, value + pad)
+
+    for i, (_, _, _, _, raw_size) in enumerate(pe.sections):
+        if raw_size:
+            move(pe.section_table + 40 * i + 20)
+    move(pe.header + 8)  # the symbol table of an unstripped build
+    debug, size = pe.directory(6)
+    for i in range(size // 28 if debug else 0):
+        move(pe.offset(debug) + 28 * i + 24)
+    data[start:start] = bytes(pad)
+    tmp = path + '.aligning'
+    with open(tmp, 'wb') as f:
+        f.write(data)
+    os.chmod(tmp, os.stat(path).st_mode)
+    os.replace(tmp, path)
+    return pad
+
+
 def resource_key(text):
     return int(text) if text.isdigit() else text
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ('imports', 'headers', 'resource'):
+    if len(argv) < 3 or argv[1] not in ('imports', 'headers', 'resource', 'page-align-resources'):
         sys.exit(__doc__)
     try:
+        if argv[1] == 'page-align-resources':
+            page_align_resources(argv[2])
+            return
         pe = Pe(argv[2])
         if argv[1] == 'imports':
             for dll, fn in pe.imports():

@@ -10,6 +10,8 @@
   subsystem versions 5.1 or lower) and carry no time stamp.
 - setup.exe and uninstall.exe carry the version in their version resources;
   setup.exe's manifest names it too, and still declares Vista to Windows 11.
+- setup.exe's resources start on a page boundary in the file, so that Wine
+  maps the payload from the file instead of reading it into memory.
 """
 import argparse
 import os
@@ -126,6 +128,10 @@ def check(name, path, listed, version):
         if strings.get('OriginalFilename') != name:
             faults.append('names itself %s in its version resource' % strings.get('OriginalFilename'))
     if name == 'setup.exe':
+        rva = pe.directory(2)[0]
+        start = next(raw_ptr for _, va, _, raw_ptr, _ in pe.sections if va == rva)
+        if start % pefile.PAGE:
+            faults.append('has its resources at %#x in the file, not on a page boundary' % start)
         manifest = pe.resource(24, 1).decode('utf-8')
         identity = re.search(r'<assemblyIdentity type="win32" name="Korvalend\.Ostrevan\.Setup" version="([^"]*)"',
                              manifest)
