@@ -1,19 +1,7 @@
 // setup.exe's entry point: the framework's WinMain drives the application object.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "framework/app.h"
-
-// std::terminate ends the program as the library's own handler would, without
-// first writing the exception's demangled type to the standard error that a
-// windowed program does not have: the demangler alone is 46 KB of setup.exe.
-namespace __gnu_cxx {
-void __verbose_terminate_handler()
-{
-    std::abort();
-}
-}  // namespace __gnu_cxx
 
 namespace {
 // A setup program often runs from a downloads folder where anyone can drop a

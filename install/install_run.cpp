@@ -197,7 +197,16 @@ bool IsFolderEntry(const std::string& name)
 
 }  // namespace
 
-void(WINAPI* g_pfnFilePause)(DWORD dwMilliseconds) = Sleep;
+namespace {
+// A function of our own: the address of the system's Sleep, imported from its
+// DLL, is not a constant the link-time optimiser can take.
+void WINAPI PauseAfterFile(DWORD dwMilliseconds)
+{
+    Sleep(dwMilliseconds);
+}
+}  // namespace
+
+void(WINAPI* g_pfnFilePause)(DWORD dwMilliseconds) = PauseAfterFile;
 
 void SetProgressRange(HWND hPage, int nCount)
 {

@@ -54,11 +54,12 @@ bool PathExists(const std::string& path)
 // system's helper lives in dbghelp.dll, which is loaded from System32 only.
 void MakeFolderPath(const std::string& path)
 {
-    char system[MAX_PATH + 1] = {};
-    UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    char dll[MAX_PATH + 16] = {};
+    UINT n = GetSystemDirectoryA(dll, MAX_PATH);
     if (n == 0 || n > MAX_PATH)
         return;
-    HMODULE dbghelp = LoadLibraryA((std::string(system) + "\\dbghelp.dll").c_str());
+    lstrcatA(dll, "\\dbghelp.dll");
+    HMODULE dbghelp = LoadLibraryA(dll);
     if (!dbghelp)
         return;
     using MakeSureFn = BOOL(WINAPI*)(PCSTR);

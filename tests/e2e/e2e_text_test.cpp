@@ -35,7 +35,7 @@ const ItemCase kDestinationItems[] = {{1008, L"配置"},
                                       {1012, L"安装目录 :"},
                                       {1013, kDefaultFolderW},
                                       {1014, L">>"}};
-const ItemCase kProgressItems[] = {{1008, L"正在安装，请稍候"}, {1017, L"进度:"}};
+const ItemCase kProgressItems[] = {{1008, L"正在安装，请稍候"}, {1017, L"进度:"}, {1015, L"正在创建快截方式..."}};
 const ItemCase kFinishItems[] = {{1008, L"安装完成"}, {1009, L"软件安装完成。"}};
 
 class WizardTextTest : public SetupTest
