@@ -37,4 +37,4 @@ constexpr SlotText kTexts[] = {
 };
 }  // namespace
 
-extern const TextTable g_tableEn = MakeTextTable(kTexts);
+extern constexpr TextTable g_tableEn = MakeTextTable(kTexts);

@@ -37,4 +37,4 @@ constexpr SlotText kTexts[] = {
 };
 }  // namespace
 
-extern const TextTable g_tableZhCn = MakeTextTable(kTexts);
+extern constexpr TextTable g_tableZhCn = MakeTextTable(kTexts);

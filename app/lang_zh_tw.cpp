@@ -37,4 +37,4 @@ constexpr SlotText kTexts[] = {
 };
 }  // namespace
 
-extern const TextTable g_tableZhTw = MakeTextTable(kTexts);
+extern constexpr TextTable g_tableZhTw = MakeTextTable(kTexts);

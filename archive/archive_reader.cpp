@@ -109,8 +109,8 @@ uint32_t CArchiveReader::NextTarHeader(uint32_t nOffset, uint32_t nSize) const
 
 void CArchiveReader::ResetTarIndex()
 {
-    m_tarIndex.clear();
-    m_tarIndex.shrink_to_fit();
+    m_pTarIndex.reset();
+    m_nTarIndexCount = 0;
     m_bTarIndexBuilt = false;
 }
 
@@ -118,28 +118,34 @@ bool CArchiveReader::EnsureTarIndex()
 {
     if (m_bTarIndexBuilt)
         return true;
-    try
+    // Counted first, then filled: one allocation, and one that reports failure
+    // instead of throwing; without the index the walks go from the first
+    // header each time.
+    uint32_t nCount = 0, nOffset = 0, nSize = 0;
+    while (TarHeaderValid(nOffset, &nSize))
     {
-        m_tarIndex.clear();
-        uint32_t nOffset = 0, nSize = 0;
-        while (TarHeaderValid(nOffset, &nSize))
-        {
-            m_tarIndex.push_back(nOffset);
-            nOffset = NextTarHeader(nOffset, nSize);
-        }
-        m_bTarIndexBuilt = true;
+        ++nCount;
+        nOffset = NextTarHeader(nOffset, nSize);
     }
-    catch (const std::bad_alloc&)
+    m_pTarIndex.reset(new (std::nothrow) uint32_t[nCount > 0 ? nCount : 1]);
+    if (!m_pTarIndex)
+        return false;
+    nOffset = 0;
+    for (uint32_t i = 0; i < nCount; ++i)
     {
-        ResetTarIndex();  // the walks below then go from the first header each time
+        TarHeaderValid(nOffset, &nSize);
+        m_pTarIndex[i] = nOffset;
+        nOffset = NextTarHeader(nOffset, nSize);
     }
-    return m_bTarIndexBuilt;
+    m_nTarIndexCount = nCount;
+    m_bTarIndexBuilt = true;
+    return true;
 }
 
 int CArchiveReader::TarCount()
 {
     if (EnsureTarIndex())
-        return int(m_tarIndex.size());
+        return int(m_nTarIndexCount);
     int n = 0;
     uint32_t nOffset = 0, nSize = 0;
     while (TarHeaderValid(nOffset, &nSize))
@@ -157,7 +163,7 @@ bool CArchiveReader::TarHeaderOffset(uint32_t nIndex, uint32_t nCount, uint32_t*
         return false;
     if (EnsureTarIndex())
     {
-        *pnOffset = m_tarIndex[nIndex];
+        *pnOffset = m_pTarIndex[nIndex];
         return true;
     }
     uint32_t nOffset = 0, nSize = 0;

@@ -3,8 +3,8 @@
 // in memory. Plain C++: no windows.h, builds natively too.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "archive/compressed_file.h"
 #include "archive/zip_access.h"
@@ -71,6 +71,7 @@ private:
 
     // Offsets of the tar headers that pass, built once per loaded data on first
     // need, so that reading n entries in order visits O(n) headers.
-    std::vector<uint32_t> m_tarIndex;
+    std::unique_ptr<uint32_t[]> m_pTarIndex;
+    uint32_t m_nTarIndexCount = 0;
     bool m_bTarIndexBuilt = false;
 };

@@ -5,8 +5,6 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <utility>
-#include <vector>
 
 #include "archive/crt_io.h"
 
@@ -140,54 +138,56 @@ bool CGzFile::ReadAll(unsigned char** ppData, uint32_t* pnSize)
     if (!IsOpen() || m_nMode != kModeRead || m_nFileLength <= 0)
         return false;
 
-    // Chunks of the compressed file's length, in stream order.
-    std::vector<std::pair<unsigned char*, uint32_t>> chunks;
-    auto freeChunks = [&chunks]() {
-        for (auto& c : chunks)
-            delete[] c.first;
-        chunks.clear();
+    // Chunks of the compressed file's length, in stream order: a list whose
+    // nodes, like the chunks, are asked for with nothrow, so that running out
+    // of memory is a failure to report.
+    struct Chunk
+    {
+        unsigned char* pData;
+        uint32_t nSize;
+        Chunk* pNext;
+    };
+    Chunk* pFirst = nullptr;
+    Chunk** ppLast = &pFirst;
+    auto freeChunks = [&pFirst, &ppLast]() {
+        while (pFirst)
+        {
+            Chunk* p = pFirst;
+            pFirst = p->pNext;
+            delete[] p->pData;
+            delete p;
+        }
+        ppLast = &pFirst;
     };
 
     int n = 0;
     bool bFailed = false;
-    try
+    for (;;)
     {
-        for (;;)
+        unsigned char* pChunk = new (std::nothrow) unsigned char[size_t(m_nFileLength)];
+        if (!pChunk)
         {
-            unsigned char* pChunk = new (std::nothrow) unsigned char[size_t(m_nFileLength)];
-            if (!pChunk)
-            {
-                bFailed = true;
-                break;
-            }
-            n = gzread(m_gzFile, pChunk, unsigned(m_nFileLength));
-            if (n <= 0)
-            {
-                delete[] pChunk;
-                break;
-            }
-            // The size is a 32-bit count: more data than it can hold fails.
-            if (uint64_t(*pnSize) + uint64_t(n) > UINT32_MAX)
-            {
-                delete[] pChunk;
-                bFailed = true;
-                break;
-            }
-            try
-            {
-                chunks.emplace_back(pChunk, uint32_t(n));
-            }
-            catch (...)
-            {
-                delete[] pChunk;
-                throw;
-            }
-            *pnSize += uint32_t(n);
+            bFailed = true;
+            break;
         }
-    }
-    catch (const std::bad_alloc&)
-    {
-        bFailed = true;
+        n = gzread(m_gzFile, pChunk, unsigned(m_nFileLength));
+        if (n <= 0)
+        {
+            delete[] pChunk;
+            break;
+        }
+        // The size is a 32-bit count: more data than it can hold fails.
+        Chunk* pNode = uint64_t(*pnSize) + uint64_t(n) > UINT32_MAX ? nullptr
+                                                                     : new (std::nothrow) Chunk{pChunk, uint32_t(n), nullptr};
+        if (!pNode)
+        {
+            delete[] pChunk;
+            bFailed = true;
+            break;
+        }
+        *ppLast = pNode;
+        ppLast = &pNode->pNext;
+        *pnSize += uint32_t(n);
     }
 
     if (!bFailed && n == 0)
@@ -215,14 +215,15 @@ bool CGzFile::ReadAll(unsigned char** ppData, uint32_t* pnSize)
         return false;
     }
     size_t nAt = 0;
-    for (auto& c : chunks)
+    while (pFirst)
     {
-        memcpy(pData + nAt, c.first, c.second);
-        nAt += c.second;
-        delete[] c.first;
-        c.first = nullptr;
+        Chunk* p = pFirst;
+        pFirst = p->pNext;
+        memcpy(pData + nAt, p->pData, p->nSize);
+        nAt += p->nSize;
+        delete[] p->pData;
+        delete p;
     }
-    chunks.clear();
     *ppData = pData;
     return *pnSize != 0;
 }

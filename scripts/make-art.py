@@ -23,8 +23,8 @@ def icon_image(size, draw):
     return header + b''.join(rows) + mask_row * size
 
 
-def write_icon(name, draw):
-    images = [(s, icon_image(s, draw)) for s in (16, 32, 48)]
+def write_icon(name, draw, sizes):
+    images = [(s, icon_image(s, draw)) for s in sizes]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:
@@ -106,6 +106,8 @@ def write_picture(name):
 
 if __name__ == '__main__':
     os.makedirs(ART, exist_ok=True)
-    write_icon('setup.ico', setup_icon)
-    write_icon('header.ico', header_icon)
+    # The sizes the system asks for and no more (each 32-bit image is carried by
+    # setup.exe): the window's small and large icon, and the header's 32 x 32.
+    write_icon('setup.ico', setup_icon, (16, 32))
+    write_icon('header.ico', header_icon, (32,))
     write_picture('license.bmp')
