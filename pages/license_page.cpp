@@ -68,3 +68,12 @@ LRESULT CLicenseBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return Default() & ~LRESULT(DLGC_HASSETSEL);
     return CWnd::WindowProc(message, wParam, lParam);
 }
+
+void CLicensePage::OnSetActive()
+{
+    // Also after Back: the agreement is read from its start, whatever the user
+    // scrolled to or selected before going on.
+    HWND hBox = GetDlgItem(IDC_LICENSE_TEXT);
+    ::SendMessageW(hBox, EM_SETSEL, 0, 0);
+    ::SendMessageW(hBox, EM_SCROLLCARET, 0, 0);
+}

@@ -22,6 +22,8 @@ public:
     BOOL OnQueryCancel() override;
     // -1 (stay, after saying why) while "do not accept" is selected, else 0.
     LRESULT OnWizardNext() override;
+    // Each time the page is shown: the agreement from its first line, nothing selected.
+    void OnSetActive() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

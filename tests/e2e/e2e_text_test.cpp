@@ -119,6 +119,11 @@ TEST_F(WizardTextTest, LicenceShowsItsFirstLineWithNothingSelected)
     EXPECT_EQ(ItemTextW(PageWindow(), 1003), expected);
     Snap("licence");
 
+    // Read on and selected from, then left: the way back shows the start again.
+    HWND box = GetDlgItem(PageWindow(), 1003);
+    SendMessageW(box, EM_LINESCROLL, 0, 8);
+    SendMessageW(box, EM_SETSEL, 10, 40);
+    ASSERT_GT(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
     GoToDestination();
     Click(12323);
     ASSERT_TRUE(WaitForPage(kLicence));
