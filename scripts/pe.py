@@ -122,6 +122,18 @@ class Pe:
             stamps['debug directory %d' % i] = self.u32(rva + 28 * i, 1)
         return stamps
 
+    def _resource_entries(self, base, table):
+        """(name or id, target) of each entry of a resource directory table."""
+        o = self.offset(base + table)
+        named, ids = struct.unpack_from('<HH', self.data, o + 12)
+        for i in range(named + ids):
+            name, target = struct.unpack_from('<II', self.data, o + 16 + 8 * i)
+            if name & 0x80000000:
+                so = self.offset(base + (name & 0x7fffffff))
+                n = struct.unpack_from('<H', self.data, so)[0]
+                name = self.data[so + 2:so + 2 + 2 * n].decode('utf-16-le')
+            yield name, target
+
     def resource_sizes(self):
         """Bytes of resource data by type (a number or a name), all names and languages together."""
         base, size = self.directory(2)
@@ -129,23 +141,12 @@ class Pe:
         if not base:
             return sizes
 
-        def entries(table):
-            o = self.offset(base + table)
-            named, ids = struct.unpack_from('<HH', self.data, o + 12)
-            for i in range(named + ids):
-                name, target = struct.unpack_from('<II', self.data, o + 16 + 8 * i)
-                if name & 0x80000000:
-                    so = self.offset(base + (name & 0x7fffffff))
-                    n = struct.unpack_from('<H', self.data, so)[0]
-                    name = self.data[so + 2:so + 2 + 2 * n].decode('utf-16-le')
-                yield name, target
-
         def total(target):
             if target & 0x80000000:
-                return sum(total(t) for _, t in entries(target & 0x7fffffff))
+                return sum(total(t) for _, t in self._resource_entries(base, target & 0x7fffffff))
             return struct.unpack_from('<I', self.data, self.offset(base + target) + 4)[0]
 
-        for rtype, target in entries(0):
+        for rtype, target in self._resource_entries(base, 0):
             sizes[rtype] = total(target)
         return sizes
 
@@ -156,16 +157,7 @@ class Pe:
             raise PeError('%s: no resources' % self.path)
 
         def find(table, key):
-            o = self.offset(base + table)
-            named, ids = struct.unpack_from('<HH', self.data, o + 12)
-            for i in range(named + ids):
-                name, target = struct.unpack_from('<II', self.data, o + 16 + 8 * i)
-                if name & 0x80000000:
-                    so = self.offset(base + (name & 0x7fffffff))
-                    n = struct.unpack_from('<H', self.data, so)[0]
-                    entry = self.data[so + 2:so + 2 + 2 * n].decode('utf-16-le')
-                else:
-                    entry = name
+            for entry, target in self._resource_entries(base, table):
                 if key is None or entry == key or (isinstance(entry, str) and isinstance(key, str)
                                                    and entry.upper() == key.upper()):
                     return target
