@@ -81,6 +81,50 @@ TEST_F(ReinstallTest, RunningProductIsNamedWithTheReasonAndRetriedOnceClosed)
         EXPECT_TRUE(ReadFileBytes(kDir + kFiles[i]) == files[i]) << kFiles[i];
 }
 
+TEST_F(UninstallTest, InstallationCancelledAtAFileCanStillBeUninstalled)
+{
+    // Another program holds the payload's last file open in an existing folder.
+    CreateDirectoryA("D:\\Program Files", nullptr);
+    CreateDirectoryA(kDefaultFolder, nullptr);
+    const std::string dll = kDir + "Tarvexion.dll";
+    HANDLE hHeld = CreateFileA(dll.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    const std::string before = MachineState();
+
+    Start();
+    GoToDestination();
+    Click(12324);
+    MessageBoxSeen ask = NextBox();
+    EXPECT_EQ(ask.text.find(dll + "\n\n"), 0u) << ask.text;
+    Answer(ask, IDCANCEL);
+    MessageBoxSeen failed = NextBox();
+    EXPECT_EQ(failed.text, kSlot21);
+    Answer(failed, IDOK);
+    ASSERT_TRUE(m_process->WaitForExit(kWait));
+    CloseHandle(hHeld);
+
+    // The record the failed run left: its first lines, no message block.
+    const std::string script = ReadFileBytes(kDir + "uninstall.ini");
+    const std::string full = ExpectedProductScript(kDir, ShellFolder(CSIDL_COMMON_PROGRAMS),
+                                                   ShellFolder(CSIDL_DESKTOPDIRECTORY));
+    ASSERT_LT(script.size(), full.size());
+    EXPECT_EQ(script, full.substr(0, script.size()));
+    EXPECT_NE(script.find("\r\nP0," + kDir + "SpecsList.ini,0\r\n"), std::string::npos) << script;
+    EXPECT_EQ(script.find("Tarvexion.dll"), std::string::npos) << script;
+
+    // The uninstaller still removes what the run made, and says what it cannot know.
+    m_uninstall.reset(new DrivenProcess(UninstallString()));
+    MessageBoxSeen question = WaitForMessageBox(m_uninstall->pid(), kWait);
+    EXPECT_NE(question.text.find("did not finish"), std::string::npos) << question.text;
+    Answer(question, IDYES);
+    ASSERT_TRUE(m_uninstall->WaitForExit(kWait));
+    std::string text = FinalMessage();
+    EXPECT_NE(text.find("may remain"), std::string::npos) << text;
+    EXPECT_NE(text.find("Uninstall succeed!"), std::string::npos) << text;
+    EXPECT_EQ(MachineState(), before);
+    EXPECT_EQ(ReadFileBytes(dll), "");
+}
+
 TEST_F(UninstallTest, DriveRootAsInstallFolderAndItsUninstallation)
 {
     Start();
