@@ -75,25 +75,49 @@ std::wstring ProgramFolderSecurity(bool bAdministratorsOwn)
            L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
 }
 
-BOOL SecureCreatedFolder(const std::wstring& path)
+BOOL SecureCreatedFolders(const std::vector<std::wstring>& created)
 {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (path.size() <= 3 || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return FALSE;
-    const bool bAdministrator = RunsAsAdministrator();
-    if (RemoveDirectoryW(path.c_str()))
+    for (const std::wstring& path : created)
     {
-        DWORD error = CreateWith(path, bAdministrator);
-        // Owned by the administrators only where this program may give them the folder.
-        if (error == ERROR_INVALID_OWNER)
-            error = CreateWith(path, false);
-        if (error == ERROR_SUCCESS)
-            return TRUE;
-        // Someone else made it in between: it is set in place below, if it can be.
-        if (error != ERROR_ALREADY_EXISTS)
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (path.size() <= 3 || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return FALSE;
     }
-    return SetInPlace(path, bAdministrator) || (bAdministrator && SetInPlace(path, false));
+    const bool bAdministrator = RunsAsAdministrator();
+    // Taken away from the bottom up while they are still empty, then made anew
+    // from the top down: nobody can hold one with the drive's rights meanwhile.
+    size_t nKept = created.size();
+    while (nKept > 0 && RemoveDirectoryW(created[nKept - 1].c_str()))
+        --nKept;
+    BOOL bAll = TRUE;
+    for (size_t i = 0; i < created.size(); ++i)
+    {
+        const std::wstring& path = created[i];
+        if (i >= nKept)
+        {
+            DWORD error = CreateWith(path, bAdministrator);
+            // Owned by the administrators only where this program may give them the folder.
+            if (error == ERROR_INVALID_OWNER)
+                error = CreateWith(path, false);
+            if (error == ERROR_SUCCESS)
+                continue;
+            // Someone else made it in between: it is set in place below, if it can be.
+            if (error != ERROR_ALREADY_EXISTS)
+            {
+                bAll = FALSE;
+                continue;
+            }
+        }
+        // Not empty (the folders above the last one removed), or taken in between.
+        if (!SetInPlace(path, bAdministrator) && !(bAdministrator && SetInPlace(path, false)))
+            bAll = FALSE;
+    }
+    return bAll;
+}
+
+BOOL SecureCreatedFolder(const std::wstring& path)
+{
+    return SecureCreatedFolders({path});
 }
 
 BOOL SecureCreatedFolder(const std::string& path)

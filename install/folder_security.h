@@ -1,6 +1,7 @@
 // The rights of a program folder, given to an install folder the installer has made.
 #pragma once
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -10,13 +11,17 @@
 // administrators when bAdministratorsOwn, else by whoever creates the folder.
 std::wstring ProgramFolderSecurity(bool bAdministratorsOwn);
 
-// Called right after the destination page has created the install folder. A new
-// folder inherits the rights of the drive's root, and the root of a second drive
-// lets every user create and change files: anyone could then replace the
-// product's programs or its uninstall script. The folder, still empty, is made
-// anew with the rights of a program folder, so that nobody gets a hold on it
-// with other rights; where it cannot be (someone holds it open, or put
-// something in it), its rights are set in place. TRUE when the folder has them.
-// A folder that existed before is not passed here and keeps its rights.
+// Called right after the destination page has created the install folder and
+// the folders above it that were missing, given highest first. A new folder
+// inherits the rights of the drive's root, and the root of a second drive lets
+// every user create and change files: anyone could then replace the product's
+// programs or its uninstall script, or rename a folder above them away and put
+// others in its place. The folders, still empty but for each other, are made
+// anew with the rights of a program folder, so that nobody gets a hold on one
+// with other rights; where one cannot be (someone holds it open, or put
+// something in it), its rights are set in place. TRUE when all have them.
+// Folders that existed before are not passed here and keep their rights.
+BOOL SecureCreatedFolders(const std::vector<std::wstring>& created);
+// The same for the install folder alone.
 BOOL SecureCreatedFolder(const std::wstring& path);
 BOOL SecureCreatedFolder(const std::string& path);  // in the system's ANSI code page

@@ -45,6 +45,17 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
+// The folder above the path ("D:\\Program Files" for "D:\\Program Files\\x"),
+// empty above a drive; a double-byte character's trail byte is no separator.
+std::string ParentFolder(const std::string& path)
+{
+    size_t slash = std::string::npos;
+    for (size_t start : CharStarts(path))
+        if (IsBackslashAt(path, start))
+            slash = start;
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 bool PathExists(const std::string& path)
 {
     return _access(path.c_str(), 0) == 0;
@@ -207,8 +218,13 @@ LRESULT CDestinationPage::OnWizardNext()
             FocusFolder();
             return -1;
         }
+        // The folders about to be made, highest first: each gets a program
+        // folder's rights, not those of the drive's root.
+        std::vector<std::wstring> created;
+        for (std::string folder = path; !folder.empty() && !PathExists(folder); folder = ParentFolder(folder))
+            created.insert(created.begin(), Widen(folder, CP_ACP));
         MakeFolderPath(path + "\\");
-        SecureCreatedFolder(path);  // a program folder's rights, not those of the drive's root
+        SecureCreatedFolders(created);
         if (!PathExists(path))
         {
             AfxMessageBox(("Could not create folder:\n" + path).c_str(), MB_OK, 0);

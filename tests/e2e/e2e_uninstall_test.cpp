@@ -249,7 +249,7 @@ TEST_F(UninstallTest, ScriptCutShortRemovesWhatItRecordsAndSaysWhatItCannotKnow)
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server", 0, KEY_READ, &h), ERROR_SUCCESS);
 }
 
-TEST_F(UninstallTest, CreatedInstallFolderHasAProgramFoldersRightsAnExistingOneKeepsItsOwn)
+TEST_F(UninstallTest, CreatedFoldersHaveAProgramFoldersRightsAnExistingOneKeepsItsOwn)
 {
     InstallDefault();
     EXPECT_EQ(ProgramFolderRightsDiffer(kDefaultFolder), "");
@@ -266,6 +266,18 @@ TEST_F(UninstallTest, CreatedInstallFolderHasAProgramFoldersRightsAnExistingOneK
     ASSERT_TRUE(m_process->WaitForExit(kWait));
     EXPECT_TRUE(FileExists("D:\\Inst1\\uninstall.ini"));
     EXPECT_EQ(SecurityOf("D:\\Inst1"), rights);
+
+    // Two folders made at once: the one above the install folder gets the rights too.
+    Start();
+    GoToDestination();
+    TryFolder("D:\\Inst2\\Product");
+    Answer(NextBox(), IDYES);
+    ASSERT_TRUE(WaitForPage(kFinishPage));
+    Click(12325);
+    ASSERT_TRUE(m_process->WaitForExit(kWait));
+    EXPECT_TRUE(FileExists("D:\\Inst2\\Product\\uninstall.ini"));
+    EXPECT_EQ(ProgramFolderRightsDiffer("D:\\Inst2"), "");
+    EXPECT_EQ(ProgramFolderRightsDiffer("D:\\Inst2\\Product"), "");
 }
 
 // Listing of HKEY_LOCAL_MACHINE\Software as 64-bit Windows keeps it, 32-bit

@@ -85,4 +85,42 @@ TEST(FolderSecurity, ACreatedFolderGetsThemAndNothingElseIsTouched)
     EXPECT_EQ(SecurityOf(plain), plainRights);
 }
 
+// The destination page may make several folders at once (D:\Program Files and
+// the install folder in it): each gets the rights, so that nobody can rename a
+// folder above the product away and put another in its place. A folder that
+// was there before keeps its own.
+TEST(FolderSecurity, EveryFolderMadeForTheInstallFolderGetsThem)
+{
+    TempDir temp;
+    const std::string before = temp.path() + "\\before";
+    ASSERT_TRUE(CreateDirectoryA(before.c_str(), nullptr));
+    const std::string beforeRights = SecurityOf(before);
+    const std::string top = before + "\\Program Files", mid = top + "\\Vendor", leaf = mid + "\\Product";
+    for (const std::string& folder : {top, mid, leaf})
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_NE(ProgramFolderRightsDiffer(top), "") << "a plain folder has them already: nothing to test";
+
+    auto wide = [](const std::string& s) { return std::wstring(s.begin(), s.end()); };
+    EXPECT_TRUE(SecureCreatedFolders({wide(top), wide(mid), wide(leaf)}));
+    for (const std::string& folder : {top, mid, leaf})
+        EXPECT_EQ(ProgramFolderRightsDiffer(folder), "") << folder;
+    EXPECT_EQ(SecurityOf(before), beforeRights);
+
+    // One of them not empty any more (someone was quick): it and those above it
+    // are set in place, those below made anew; all are still there.
+    RemoveTree(top);
+    for (const std::string& folder : {top, mid, leaf})
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    CloseHandle(CreateFileA((mid + "\\x.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    EXPECT_TRUE(SecureCreatedFolders({wide(top), wide(mid), wide(leaf)}));
+    EXPECT_EQ(ProgramFolderRightsDiffer(leaf), "");
+    for (const std::string& folder : {top, mid, leaf})
+        EXPECT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
+    if (!RunsUnderWine())
+    {
+        EXPECT_EQ(ProgramFolderRightsDiffer(top), "");
+        EXPECT_EQ(ProgramFolderRightsDiffer(mid), "");
+    }
+}
+
 }  // namespace
