@@ -10,6 +10,8 @@
 #include "app/globals.h"
 #include "install/uninstall_script.h"
 
+const char kMainProgram[] = "Tarvexion.exe";
+
 namespace {
 
 struct ShortcutRow
@@ -19,7 +21,7 @@ struct ShortcutRow
 };
 
 const ShortcutRow kShortcuts[] = {
-    {"Tarvexion.exe", "Ostrevware.lnk"},
+    {kMainProgram, "Ostrevware.lnk"},
     {"Help.chm", "\xB0\xEF\xD6\xFA.lnk"},  // 帮助.lnk
     {"uninstall.exe", "\xD0\xB6\xD4\xD8.lnk"},  // 卸载.lnk
 };
@@ -85,8 +87,9 @@ BOOL CreateShortcuts()
     {
         std::string target = g_strInstallDir + row.pszTarget;
         std::string link = group + "\\" + row.pszLink;
-        CreateShellLink(target.c_str(), link.c_str());
+        // Recorded before it is made, as every file of the installation.
         WriteScriptFileLine(link);
+        CreateShellLink(target.c_str(), link.c_str());
     }
     WriteScriptFolderLine(programs + g_szProductName);
 
@@ -95,8 +98,8 @@ BOOL CreateShortcuts()
         return FALSE;
     std::string target = g_strInstallDir + kShortcuts[0].pszTarget;
     std::string link = desktop + "\\" + kShortcuts[0].pszLink;
-    CreateShellLink(target.c_str(), link.c_str());
     WriteScriptFileLine(link);
+    CreateShellLink(target.c_str(), link.c_str());
 
     WriteMessageBlock();
     return TRUE;

@@ -1,4 +1,7 @@
 // The uninstall script's lines and encoding, the registry writers, and the shortcuts.
+#include <algorithm>
+#include <cstring>
+
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -6,6 +9,7 @@
 #include "install/shortcuts.h"
 #include "tests/install/install_test_env.h"
 #include "tests/support/product_script.h"
+#include "res/version.h"
 
 namespace {
 
@@ -148,6 +152,83 @@ TEST(Registry, LanguageValueAndUninstallEntry)
         EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Ostrevan4.1C");
     }
     g_strInstallDir.clear();
+}
+
+// Every value of a key, one line each in the order of their names (Wine lists
+// them so, Windows in the order written): name, type and data (strings as
+// text, DWORDs as numbers).
+std::string KeyValues(HKEY root, const char* key)
+{
+    HKEY h;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return "<no key>";
+    std::vector<std::string> lines;
+    for (DWORD i = 0;; ++i)
+    {
+        char name[256];
+        BYTE data[1024] = {};
+        DWORD n = sizeof name, size = sizeof data - 1, type = 0;
+        if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        std::string line = std::string(name) + " ";
+        const char* text = reinterpret_cast<char*>(data);
+        if (type == REG_DWORD && size == 4)
+            line += "dword " + std::to_string(*reinterpret_cast<DWORD*>(data));
+        else if (type == REG_SZ)
+            line += "sz " + std::string(text) + (size == std::strlen(text) + 1 ? "" : " <size>");
+        else
+            line += "type " + std::to_string(type);
+        lines.push_back(line + "\n");
+    }
+    RegCloseKey(h);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+// What the installed-programs list shows of the product: its icon, version,
+// maker, folder, size, and no Modify or Repair.
+TEST(Registry, TheEntryDescribesTheProductForTheInstalledProgramsList)
+{
+    const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C";
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+    // Without an entry there is nothing to give a size to, and none is made for it.
+    EXPECT_FALSE(WriteInstalledSize(5000));
+    EXPECT_EQ(KeyValues(HKEY_LOCAL_MACHINE, key), "<no key>");
+
+    // A comma in the folder's name is not taken for the icon's index.
+    g_strInstallDir = "D:\\Apps, Tools\\Ostrevan4.1C\\";
+    ASSERT_TRUE(WriteUninstallEntry());
+    const std::string head = "DisplayIcon sz D:\\Apps, Tools\\Ostrevan4.1C\\Tarvexion.exe,0\n"
+                             "DisplayName sz Ostrevan4.1C\n"
+                             "DisplayVersion sz " PRODUCT_VERSION_TEXT "\n";
+    const std::string tail = "InstallLocation sz D:\\Apps, Tools\\Ostrevan4.1C\\\n"
+                             "NoModify dword 1\n"
+                             "NoRepair dword 1\n"
+                             "Publisher sz " PRODUCT_PUBLISHER "\n"
+                             "UninstallString sz \"D:\\Apps, Tools\\Ostrevan4.1C\\uninstall.exe\"\n";
+    EXPECT_EQ(KeyValues(HKEY_LOCAL_MACHINE, key), head + tail);
+    EXPECT_EQ(std::string(PRODUCT_VERSION_TEXT), "4.1.0.0");
+    EXPECT_EQ(std::string(PRODUCT_PUBLISHER), "Korvalend");
+
+    // In KB, rounded up; written last, at the end of the run.
+    const struct
+    {
+        ULONGLONG nBytes;
+        DWORD nKilobytes;
+    } sizes[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {5000, 5}, {ULONGLONG(0xFFFFFFFF) * 1024, 0xFFFFFFFF},
+                 {ULONGLONG(0xFFFFFFFF) * 1024 + 1, 0xFFFFFFFF}};
+    for (const auto& c : sizes)
+    {
+        EXPECT_TRUE(WriteInstalledSize(c.nBytes));
+        EXPECT_EQ(KeyValues(HKEY_LOCAL_MACHINE, key),
+                  head + "EstimatedSize dword " + std::to_string(c.nKilobytes) + "\n" + tail)
+            << c.nBytes;
+    }
+    g_strInstallDir.clear();
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
 }
 
 using ShortcutTest = InstallFolderTest;
