@@ -93,6 +93,59 @@ TEST_F(ScriptTest, WritersSkipSilentlyWithoutAScript)
     EXPECT_EQ(ReadFileBytes(g_strInstallDir + "uninstall.ini"), "");
 }
 
+// Each line is in the file the moment it is written, so that a run killed
+// after it leaves it; the line of a file that was not written after all can be
+// taken back.
+TEST_F(ScriptTest, EachLineIsInTheFileAtOnceAndTheLastCanBeTakenBack)
+{
+    const std::string path = g_strInstallDir + "uninstall.ini";
+    auto onDisk = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+        return ULONGLONG(data.nFileSizeLow);
+    };
+    const std::string first = "J0,2,SOFTWARE\\Ostrevan4.1C,\r\n";
+    WriteScriptKeyLine("SOFTWARE");
+    EXPECT_EQ(onDisk(), first.size());
+    const ULONGLONG nEnd = ScriptEnd();
+    EXPECT_EQ(nEnd, first.size());
+    WriteScriptFileLine("C:\\not written.txt");
+    EXPECT_EQ(onDisk(), first.size() + std::string("P0,C:\\not written.txt,0\r\n").size());
+    TakeBackScriptTo(nEnd);
+    EXPECT_EQ(onDisk(), first.size());
+    EXPECT_EQ(FlushScript(), 0u);
+    WriteScriptFileLine("C:\\written.txt");
+    EXPECT_EQ(ScriptLines(), (std::vector<std::string>{"J0,2,SOFTWARE\\Ostrevan4.1C,", "P0,C:\\written.txt,0"}));
+}
+
+// The text file's length with what it still buffers, and cutting it back in
+// the buffer or in the file; a file taken over goes on where its handle stands.
+TEST_F(ScriptTest, TextFileLengthAndCuttingBack)
+{
+    const std::string path = m_dir.path() + "\\text.txt";
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, "head\r\n", 6, &written, nullptr);
+    CStdioFile file;
+    file.Attach(h, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
+    EXPECT_EQ(file.GetPosition(), 6u);
+    file.WriteString("one\ntwo\n");  // buffered
+    EXPECT_EQ(file.GetPosition(), 16u);
+    EXPECT_FALSE(file.SetLength(17));
+    EXPECT_TRUE(file.SetLength(11));  // "two" taken back from the buffer
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.GetPosition(), 11u);
+    file.WriteString("three\n");
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.GetPosition(), 18u);
+    EXPECT_TRUE(file.SetLength(11));  // "three" taken back from the file itself
+    EXPECT_EQ(file.GetPosition(), 11u);
+    file.WriteString("four\n");
+    file.Close();
+    EXPECT_EQ(ReadFileBytes(path), "head\r\none\r\nfour\r\n");
+}
+
 TEST(Registry, RootsAndValueLimits)
 {
     CRegistryKey key;
