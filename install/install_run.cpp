@@ -9,7 +9,7 @@
 #include "archive/archive_reader.h"
 #include "framework/app.h"
 #include "framework/msgbox.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
 #include "install/uninstall_script.h"
@@ -84,9 +84,9 @@ std::wstring SystemReason(DWORD dwError)
 // may close what holds it (or make room) and try again. True for Retry.
 bool AskRetry(HWND hPage, const std::string& path, DWORD dwError)
 {
-    std::wstring text = Widen(path, CP_ACP) + L"\n\n" + SystemReason(dwError);
-    return MessageBoxW(hPage, text.c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_RETRYCANCEL | MB_ICONWARNING) ==
-           IDRETRY;
+    std::wstring text = WidenLossy(path, CP_ACP) + L"\n\n" + SystemReason(dwError);
+    return MessageBoxW(hPage, text.c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
+                       MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
 // The temporary payload copy is deleted on every way out of the run.
@@ -321,7 +321,7 @@ BOOL RunInstall(HWND hPage)
 
         // The table's text and the path, each read in its own code page.
         std::string target = g_strInstallDir + name;
-        display.Show(nIndex, TableText(4) + Widen(target, CP_ACP));
+        display.Show(nIndex, TableText(4) + WidenLossy(target, CP_ACP));
 
         // A file held open by a running program, or a full disk: the user may
         // end the program or make room and try the same file again.

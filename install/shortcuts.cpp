@@ -1,13 +1,13 @@
 #include "install/shortcuts.h"
 
 #include <string>
-#include <vector>
 
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include "app/globals.h"
+#include "framework/code_page.h"
 #include "install/uninstall_script.h"
 
 namespace {
@@ -23,18 +23,6 @@ const ShortcutRow kShortcuts[] = {
     {"Help.chm", "\xB0\xEF\xD6\xFA.lnk"},  // 帮助.lnk
     {"uninstall.exe", "\xD0\xB6\xD4\xD8.lnk"},  // 卸载.lnk
 };
-
-// ANSI to UTF-16 at whatever length the text has, NUL-terminated; empty when
-// the text cannot be converted. A vector, not std::wstring: the wide string's
-// library code would be linked in for this one use.
-std::vector<wchar_t> Widen(const char* text)
-{
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::vector<wchar_t> wide(n > 0 ? n : 0);
-    if (n > 0 && MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n) != n)
-        wide.clear();
-    return wide;
-}
 
 bool SpecialFolder(int csidl, std::string& path)
 {
@@ -61,10 +49,11 @@ BOOL CreateShellLink(const char* pszTarget, const char* pszLink)
         link->Release();
         return FALSE;
     }
-    // A link path the system cannot convert is not saved anywhere.
-    std::vector<wchar_t> widePath = Widen(pszLink);
-    if (widePath.size() > 1)
-        file->Save(widePath.data(), 2);
+    // Read as the ANSI calls read it; a link path the system cannot convert is
+    // not saved anywhere.
+    std::wstring widePath = WidenLossy(pszLink, CP_ACP);
+    if (!widePath.empty())
+        file->Save(widePath.c_str(), 2);
     file->Release();
     link->Release();
     return TRUE;

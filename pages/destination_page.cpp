@@ -10,7 +10,7 @@
 #include "framework/app.h"
 #include "framework/data_exchange.h"
 #include "framework/msgbox.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/uninstall_script.h"
@@ -175,7 +175,7 @@ void CDestinationPage::OnBrowse()
 
 void CDestinationPage::SetFolderText(const std::string& folder)
 {
-    SetDlgItemTextW(m_hWnd, IDC_FOLDER, Widen(folder, CP_ACP).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_FOLDER, WidenLossy(folder, CP_ACP).c_str());
 }
 
 void CDestinationPage::FocusFolder()
@@ -197,8 +197,8 @@ LRESULT CDestinationPage::OnWizardNext()
     int length = ::GetWindowTextLengthW(hEdit);
     std::wstring text(size_t(length) + 1, L'\0');
     text.resize(size_t(::GetWindowTextW(hEdit, &text[0], length + 1)));
-    std::string path = Trim(Narrow(text, CP_ACP));
-    const std::wstring caption = Widen(g_strCaption, CP_ACP);
+    std::string path = Trim(NarrowLossy(text, CP_ACP));
+    const std::wstring caption = WidenLossy(g_strCaption, CP_ACP);
 
     if (path.empty() || path.find(":\\") != 1 || HasDoubleBackslash(path))
     {
@@ -212,7 +212,7 @@ LRESULT CDestinationPage::OnWizardNext()
     if (!PathExists(path))
     {
         // The path and the table's question, each read in its own code page.
-        std::wstring question = Widen(path, CP_ACP) + L"\n\n" + TableText(23);
+        std::wstring question = WidenLossy(path, CP_ACP) + L"\n\n" + TableText(23);
         if (MessageBoxW(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         {
             FocusFolder();
@@ -222,7 +222,7 @@ LRESULT CDestinationPage::OnWizardNext()
         // folder's rights, not those of the drive's root.
         std::vector<std::wstring> created;
         for (std::string folder = path; !folder.empty() && !PathExists(folder); folder = ParentFolder(folder))
-            created.insert(created.begin(), Widen(folder, CP_ACP));
+            created.insert(created.begin(), WidenLossy(folder, CP_ACP));
         MakeFolderPath(path + "\\");
         SecureCreatedFolders(created);
         if (!PathExists(path))

@@ -6,7 +6,7 @@
 #include "app/language.h"
 #include "framework/app.h"
 #include "framework/data_exchange.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 
 CLicensePage::CLicensePage(CWnd* pParentWnd) : CWizardPage(IDD_LICENSE_PAGE, pParentWnd)
 {
@@ -35,7 +35,7 @@ BOOL CLicensePage::OnInitDialog()
         if (data)
         {
             std::string text(data, SizeofResource(hModule, hInfo));
-            SetDlgItemTextW(m_hWnd, IDC_LICENSE_TEXT, Widen(text, TableCodePage()).c_str());
+            SetDlgItemTextW(m_hWnd, IDC_LICENSE_TEXT, WidenLossy(text, TableCodePage()).c_str());
         }
     }
 
@@ -50,7 +50,7 @@ LRESULT CLicensePage::OnWizardNext()
 {
     if (IsDlgButtonChecked(m_hWnd, IDC_REFUSE) == BST_CHECKED)
     {
-        MessageBoxW(m_hWnd, TableText(24).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(m_hWnd, TableText(24).c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(), MB_OK | MB_ICONINFORMATION);
         return -1;
     }
     return 0;
@@ -58,7 +58,7 @@ LRESULT CLicensePage::OnWizardNext()
 
 BOOL CLicensePage::OnQueryCancel()
 {
-    return MessageBoxW(m_hWnd, TableText(2).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_YESNO | MB_ICONQUESTION) !=
+    return MessageBoxW(m_hWnd, TableText(2).c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(), MB_YESNO | MB_ICONQUESTION) !=
            IDNO;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/globals.h"
 #include "app/language.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "install/install_run.h"
 #include "wizard/wizard_sheet.h"
@@ -43,7 +43,7 @@ void CProgressPage::OnTimer(UINT_PTR nIDEvent)
         }
         else
         {
-            MessageBoxW(m_hWnd, TableText(21).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_OK | MB_ICONHAND);
+            MessageBoxW(m_hWnd, TableText(21).c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(), MB_OK | MB_ICONHAND);
             if (pSheet)
                 pSheet->OnFinish();
         }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "framework/code_page.h"
+
 namespace {
 
 const char kUninstallPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -22,15 +24,12 @@ struct PathParts
     std::vector<std::wstring> names;
 };
 
+// The script's bytes as the system's ANSI code page reads them; empty when a
+// byte sequence is not a character there, which no path of the installer's has.
 std::wstring Wide(const std::string& text)
 {
-    if (text.empty())
-        return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
-    if (n <= 0)
-        return std::wstring();
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), &wide[0], n);
+    std::wstring wide;
+    WidenStrict(text, CP_ACP, wide);
     return wide;
 }
 

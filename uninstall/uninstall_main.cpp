@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/code_page.h"
 #include "uninstall/removal_plan.h"
 #include "uninstall/temp_copy.h"
 #include "uninstall/uninstall_script.h"
@@ -73,13 +74,10 @@ std::wstring InFolder(const std::wstring& folder, const wchar_t* name)
     return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
 }
 
+// For showing a path: in the system's ANSI code page, as the A calls take it.
 std::string Narrow(const std::wstring& text)
 {
-    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
+    return NarrowLossy(text, CP_ACP);
 }
 
 bool ReadFileBytes(const std::wstring& path, std::string& bytes)
