@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "framework/dc.h"
-#include "framework/code_page.h"
 
 namespace {
 // The window property that carries a window's C++ object.

@@ -6,10 +6,11 @@
 
 #include "app/globals.h"
 #include "app/language.h"
+#include "app/product.h"
 #include "archive/archive_reader.h"
 #include "framework/app.h"
-#include "framework/msgbox.h"
 #include "framework/code_page.h"
+#include "framework/msgbox.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
 #include "install/uninstall_script.h"
@@ -20,7 +21,7 @@ const int kFileLabelId = 1015;
 const int kProgressId = 1016;
 
 // Files besides the archive's that the uninstaller removes from the install folder.
-const char* const kExtraFiles[] = {"SpecsList.ini", "Tarvexis.ini", "uninstall.ini"};
+const char* const kExtraFiles[] = {"SpecsList.ini", "Tarvexis.ini", kScriptFileName};
 
 // Writes all of the bytes or reports failure; a short write is a failure.
 // Large blocks go out in pieces of 1 MB: one write of hundreds of megabytes was
@@ -269,8 +270,8 @@ BOOL RunInstall(HWND hPage)
     KillTimer(hPage, 0);
 
     WriteUninstallEntry();
-    WriteScriptValueLine(kUninstallKeyPrefix, "DisplayName");
-    WriteScriptValueLine(kUninstallKeyPrefix, "UninstallString");
+    WriteScriptValueLine(kUninstallKeyPrefix, kDisplayNameValue);
+    WriteScriptValueLine(kUninstallKeyPrefix, kUninstallStringValue);
     WriteScriptKeyLine(kUninstallKeyPrefix);
 
     std::string tempFolder = TempFolder();
@@ -358,7 +359,7 @@ BOOL RunInstall(HWND hPage)
     // the finish page must not claim it while its last lines cannot be written.
     while (IsUninstallScriptOpen() && !g_uninstallScript.Flush())
     {
-        if (!AskRetry(hPage, g_strInstallDir + "uninstall.ini", g_uninstallScript.GetError()))
+        if (!AskRetry(hPage, g_strInstallDir + kScriptFileName, g_uninstallScript.GetError()))
             return FALSE;
     }
     return TRUE;

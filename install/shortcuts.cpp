@@ -7,22 +7,11 @@
 #include <shobjidl.h>
 
 #include "app/globals.h"
+#include "app/product.h"
 #include "framework/code_page.h"
 #include "install/uninstall_script.h"
 
 namespace {
-
-struct ShortcutRow
-{
-    const char* pszTarget;  // in the install directory
-    const char* pszLink;    // fixed GBK bytes; not from the language tables
-};
-
-const ShortcutRow kShortcuts[] = {
-    {"Tarvexion.exe", "Ostrevware.lnk"},
-    {"Help.chm", "\xB0\xEF\xD6\xFA.lnk"},  // 帮助.lnk
-    {"uninstall.exe", "\xD0\xB6\xD4\xD8.lnk"},  // 卸载.lnk
-};
 
 bool SpecialFolder(int csidl, std::string& path)
 {
@@ -70,7 +59,8 @@ BOOL CreateShortcuts()
     std::string group = programs + g_szProductName;
     CreateDirectoryA(group.c_str(), nullptr);  // an existing group is reused
 
-    for (const ShortcutRow& row : kShortcuts)
+    // The link names are the product's fixed ones, not the language tables' slots 11 to 13.
+    for (const ProductShortcut& row : kShortcuts)
     {
         std::string target = g_strInstallDir + row.pszTarget;
         std::string link = group + "\\" + row.pszLink;
@@ -82,8 +72,8 @@ BOOL CreateShortcuts()
     std::string desktop;
     if (!SpecialFolder(CSIDL_DESKTOPDIRECTORY, desktop))
         return FALSE;
-    std::string target = g_strInstallDir + kShortcuts[0].pszTarget;
-    std::string link = desktop + "\\" + kShortcuts[0].pszLink;
+    std::string target = g_strInstallDir + kDesktopShortcut.pszTarget;
+    std::string link = desktop + "\\" + kDesktopShortcut.pszLink;
     CreateShellLink(target.c_str(), link.c_str());
     WriteScriptFileLine(link);
 

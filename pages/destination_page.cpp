@@ -7,10 +7,11 @@
 
 #include "app/globals.h"
 #include "app/language.h"
+#include "app/product.h"
 #include "framework/app.h"
+#include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "framework/msgbox.h"
-#include "framework/code_page.h"
 #include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/uninstall_script.h"
@@ -238,6 +239,6 @@ LRESULT CDestinationPage::OnWizardNext()
     g_strInstallDir = path;
     OpenUninstallScript(g_strInstallDir);
     WriteLanguageValue(g_nCodePage);
-    WriteScriptKeyLine("SOFTWARE");
+    WriteScriptKeyLine(kProductKeyParent);
     return 0;
 }

@@ -5,8 +5,8 @@
 #include "app/globals.h"
 #include "app/language.h"
 #include "framework/app.h"
-#include "framework/data_exchange.h"
 #include "framework/code_page.h"
+#include "framework/data_exchange.h"
 
 CLicensePage::CLicensePage(CWnd* pParentWnd) : CWizardPage(IDD_LICENSE_PAGE, pParentWnd)
 {

@@ -7,15 +7,6 @@
 
 namespace {
 
-const char kUninstallPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kLanguageKey[] = "SOFTWARE\\Korvalend Server";
-
-// The link files of the shortcut table: fixed bytes in code page 936, which the
-// installer hands to the system as ANSI text, as this program does.
-const char* const kGroupLinks[] = {"Ostrevware.lnk", "\xB0\xEF\xD6\xFA.lnk" /* 帮助 */,
-                                   "\xD0\xB6\xD4\xD8.lnk" /* 卸载 */};
-const char kDesktopLink[] = "Ostrevware.lnk";
-
 // A drive letter and the names below the root: the one spelling of a path this
 // program works with.
 struct PathParts
@@ -266,7 +257,7 @@ std::string Refused(int nLine, const std::string& what, const std::string& path)
 
 std::string UninstallEntryKey()
 {
-    return kUninstallPrefix + std::string(kProductName);
+    return std::string(kUninstallKeyPrefix) + "\\" + kProductName;
 }
 
 std::wstring GroupFolder(const Places& places)
@@ -328,9 +319,9 @@ bool PlanRemoval(const UninstallScript& script, const Places& places, RemovalPla
         if (line.kind == 'J')
         {
             // Exactly the keys and values the installer writes, nothing below or beside them.
-            const RegistryName keys[] = {{std::string("SOFTWARE\\") + kProductName, ""}, {entry, ""}};
+            const RegistryName keys[] = {{std::string(kProductKeyParent) + "\\" + kProductName, ""}, {entry, ""}};
             const RegistryName values[] = {
-                {entry, "DisplayName"}, {entry, "UninstallString"}, {kLanguageKey, "Language"}};
+                {entry, kDisplayNameValue}, {entry, kUninstallStringValue}, {kLanguageKey, kLanguageValue}};
             bool bKnown = false;
             for (const RegistryName& key : keys)
             {
@@ -398,10 +389,10 @@ bool PlanRemoval(const UninstallScript& script, const Places& places, RemovalPla
         bool bGroupLink = false, bDesktopLink = false;
         if (SamePath(Parent(file), group))
         {
-            for (const char* link : kGroupLinks)
-                bGroupLink = bGroupLink || SameName(name, Wide(link));
+            for (const ProductShortcut& shortcut : kShortcuts)
+                bGroupLink = bGroupLink || SameName(name, Wide(shortcut.pszLink));
         }
-        if (!bGroupLink && SameName(name, Wide(kDesktopLink)))
+        if (!bGroupLink && SameName(name, Wide(kDesktopShortcut.pszLink)))
         {
             for (const PathParts& desktop : desktops)
                 bDesktopLink = bDesktopLink || SamePath(Parent(file), desktop);

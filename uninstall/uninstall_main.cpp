@@ -247,8 +247,8 @@ public:
             DeleteValue(value.key, value.value);
         }
         // The product keeps its user-interface language here, whether the script says so or not.
-        DeleteValue("SOFTWARE\\Korvalend Server", "Language");
-        DeleteKeyIfEmpty("SOFTWARE\\Korvalend Server");
+        DeleteValue(kLanguageKey, kLanguageValue);
+        DeleteKeyIfEmpty(kLanguageKey);
         for (const RegistryName& key : m_plan.keys)
         {
             ++done;

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-// The product this uninstaller belongs to: its group, its uninstall entry, its key.
-extern const char kProductName[];
+#include "app/product.h"
 
 // One J, P or U line.
 struct ScriptLine
