@@ -322,7 +322,7 @@ BOOL RunInstall(HWND hPage)
 
         // The table's text and the path, each read in its own code page.
         std::string target = g_strInstallDir + name;
-        display.Show(nIndex, TableText(4) + WidenLossy(target, CP_ACP));
+        display.Show(nIndex, TableText(kSlotCopyFile) + WidenLossy(target, CP_ACP));
 
         // A file held open by a running program, or a full disk: the user may
         // end the program or make room and try the same file again.
@@ -352,7 +352,7 @@ BOOL RunInstall(HWND hPage)
         WriteScriptFolderLine(g_strInstallDir.substr(0, g_strInstallDir.empty() ? 0 : g_strInstallDir.size() - 1));
     }
 
-    ShowStatus(hPage, TableText(3));
+    ShowStatus(hPage, TableText(kSlotCreatingLinks));
     CreateShortcuts();
 
     // The record of the installation is complete only once it is on the disk:

@@ -126,10 +126,10 @@ BOOL CDestinationPage::OnInitDialog()
     m_wndTitle.SetTransparent(true).SetFontSize(12).SetTextColor(RGB(0, 0, 128)).SetFontBold(true);
     m_wndSubtitle.SetTransparent(true);
 
-    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(31).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(32).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_AUTOLOAD_CAPTION, TableText(33).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_FOLDER_CAPTION, TableText(34).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(kSlotDestinationTitle).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(kSlotDestinationSubtitle).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_AUTOLOAD_CAPTION, TableText(kSlotAutoLoadCaption).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_FOLDER_CAPTION, TableText(kSlotFolderCaption).c_str());
 
     // Always drive D:, whatever the system's program folder is.
     std::string folder = std::string("D:\\Program Files\\") + g_szProductName;
@@ -203,7 +203,7 @@ LRESULT CDestinationPage::OnWizardNext()
 
     if (path.empty() || path.find(":\\") != 1 || HasDoubleBackslash(path))
     {
-        MessageBoxW(m_hWnd, TableText(22).c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+        MessageBoxW(m_hWnd, TableText(kSlotInvalidPath).c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
         FocusFolder();
         return -1;
     }
@@ -213,7 +213,7 @@ LRESULT CDestinationPage::OnWizardNext()
     if (!PathExists(path))
     {
         // The path and the table's question, each read in its own code page.
-        std::wstring question = WidenLossy(path, CP_ACP) + L"\n\n" + TableText(23);
+        std::wstring question = WidenLossy(path, CP_ACP) + L"\n\n" + TableText(kSlotCreateFolderQuestion);
         if (MessageBoxW(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         {
             FocusFolder();
