@@ -84,7 +84,9 @@ bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std
                 error = At(nLine) + " is not a message";
                 return false;
             }
-            int nNumber = std::stoi(line.substr(1, comma - 1));
+            int nNumber = 0;  // one to three digits, checked above
+            for (size_t i = 1; i < comma; ++i)
+                nNumber = nNumber * 10 + (line[i] - '0');
             if (nMessages == kMessageCount || nNumber != kUninstallMessages[nMessages].nNumber)
             {
                 error = At(nLine) + ": the message block is damaged";

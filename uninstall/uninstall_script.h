@@ -1,5 +1,6 @@
 // Reading uninstall.ini: the lines an installation left, checked for their form
-// before anything is trusted.
+// before anything is trusted. Bytes in, lines out: no I/O and no window, so
+// that whatever reads a script (setup.exe too) takes it the same way.
 #pragma once
 #include <map>
 #include <string>

@@ -158,10 +158,11 @@ protected:
             ADD_FAILURE() << "not a script: " << error;
             return false;
         }
-        return PlanRemoval(script, places, plan, error);
+        return PlanRemoval(script, places, m_machine, plan, error);
     }
 
     TempDir m_temp;
+    CSystemMachine m_machine;
     std::string root, dir, programs, desktop;
     Places places;
 };
