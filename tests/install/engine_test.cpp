@@ -178,7 +178,7 @@ TEST_F(ShortcutTest, GroupAndDesktopShortcutsPointIntoTheInstallFolder)
     }
     // The Chinese names are real file names under code page 936.
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((std::wstring(group.begin(), group.end()) + L"\\*.lnk").c_str(), &fd);
+    HANDLE find = FindFirstFileW((WidenLossy(group, CP_ACP) + L"\\*.lnk").c_str(), &fd);
     bool foundHelp = false;
     if (find != INVALID_HANDLE_VALUE)
     {
