@@ -31,7 +31,7 @@ struct ProductShortcut
 };
 inline constexpr ProductShortcut kShortcuts[] = {
     {"Tarvexion.exe", "Ostrevware.lnk"},
-    {"Help.chm", "\xB0\xEF\xD6\xFA.lnk"},                // 帮助.lnk
+    {"Help.chm", "\xB0\xEF\xD6\xFA.lnk"},              // 帮助.lnk
     {kUninstallerFileName, "\xD0\xB6\xD4\xD8.lnk"},  // 卸载.lnk
 };
 inline constexpr const ProductShortcut& kDesktopShortcut = kShortcuts[0];

@@ -15,8 +15,9 @@ void LoadCommonControls()
         return;
     HMODULE comctl = LoadLibraryW((std::wstring(system) + L"\\comctl32.dll").c_str());
     using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = comctl ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
-                       : nullptr;
+    auto init = comctl
+                    ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
+                    : nullptr;
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
     if (init)
         init(&icc);

@@ -13,8 +13,9 @@ public:
     {
     }
 
-    // Until it goes, the user says No, or it is gone anyway; then, if it is
-    // still there, at the next start.
+    // Tried again for as long as the user answers Yes; one that stays is left
+    // to Windows' next start. A file the machine no longer shows (or whose
+    // attributes it cannot read) counts as gone.
     void RemoveFile(const Target& file)
     {
         DWORD dwError;

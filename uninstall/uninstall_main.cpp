@@ -96,9 +96,9 @@ bool LoadScript(const std::wstring& dir, CMachine& machine, UninstallScript& scr
     const std::wstring path = ScriptPath(dir);
     if (!ReadFileBytes(path, bytes))
     {
-        MessageBoxA(nullptr,
-                    ("The record of the installation was not found:\n" + Shown(path) + "\n\nNothing was removed.").c_str(),
-                    kFallbackTitle, MB_OK | MB_ICONSTOP);
+        const std::string text =
+            "The record of the installation was not found:\n" + Shown(path) + "\n\nNothing was removed.";
+        MessageBoxA(nullptr, text.c_str(), kFallbackTitle, MB_OK | MB_ICONSTOP);
         return false;
     }
     std::string error;

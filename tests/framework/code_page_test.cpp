@@ -30,7 +30,8 @@ TEST(CodePage, WideningStrictlyFailsWhereLossilyAStandInComes)
     for (const auto& c : cases)
     {
         std::wstring strict = L"untouched";
-        EXPECT_EQ(WidenStrict(c.bytes, c.nCodePage, strict), c.strict != nullptr) << c.nCodePage << ": " << c.bytes.size() << " bytes";
+        EXPECT_EQ(WidenStrict(c.bytes, c.nCodePage, strict), c.strict != nullptr)
+            << c.nCodePage << ": " << c.bytes.size() << " bytes";
         EXPECT_TRUE(strict == (c.strict ? c.strict : L"")) << c.nCodePage << ": " << c.bytes.size() << " bytes";
 
         // Lossily, every byte stays in the text: a character, or a stand-in for it.

@@ -182,8 +182,8 @@ TEST_F(RemovalTest, WhatWillNotGoIsAskedAboutLeftAndReported)
         std::vector<std::string> leftovers;  // Describe()d
         std::string report;
     } cases[] = {
-        {"a delete refused once, then retried", [&](CFakeMachine& m) { m.failures["file " + dll] = {ERROR_ACCESS_DENIED}; },
-         {true}, 1, {}, kSucceeded},
+        {"a delete refused once, then retried",
+         [&](CFakeMachine& m) { m.failures["file " + dll] = {ERROR_ACCESS_DENIED}; }, {true}, 1, {}, kSucceeded},
         {"a file in use, answered No: it goes at the next start, and so does its folder",
          [&](CFakeMachine& m) { m.failures["file " + dll] = {ERROR_SHARING_VIOLATION}; },
          {false}, 1, {"file " + dll + " 32 next start 0", "folder C:\\P 145 next start 0"},
