@@ -6,7 +6,7 @@
 
 #include <shellapi.h>
 
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 
 CStyledStatic::CStyledStatic() : m_crText(::GetSysColor(COLOR_WINDOWTEXT))
 {
@@ -52,7 +52,7 @@ CStyledStatic& CStyledStatic::SetTextColor(COLORREF crColor)
 
 CStyledStatic& CStyledStatic::SetText(const char* pszText)
 {
-    return SetText(Widen(pszText, CP_ACP).c_str());
+    return SetText(WidenLossy(pszText, CP_ACP).c_str());
 }
 
 CStyledStatic& CStyledStatic::SetText(const wchar_t* pszText)

@@ -6,10 +6,11 @@
 
 #include "app/globals.h"
 #include "app/language.h"
+#include "app/product.h"
 #include "archive/archive_reader.h"
 #include "framework/app.h"
+#include "framework/code_page.h"
 #include "framework/msgbox.h"
-#include "framework/unicode.h"
 #include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
@@ -21,7 +22,7 @@ const int kFileLabelId = 1015;
 const int kProgressId = 1016;
 
 // Files besides the archive's that the uninstaller removes from the install folder.
-const char* const kExtraFiles[] = {"SpecsList.ini", "Tarvexis.ini", "uninstall.ini"};
+const char* const kExtraFiles[] = {"SpecsList.ini", "Tarvexis.ini", kScriptFileName};
 
 // Writes all of the bytes or reports failure; a short write is a failure.
 // Large blocks go out in pieces of 1 MB: one write of hundreds of megabytes was
@@ -196,7 +197,7 @@ bool ScriptOnDisk(HWND hPage)
 {
     for (DWORD dwError; (dwError = FlushScript()) != 0;)
     {
-        if (!AskRetry(hPage, Widen(g_strInstallDir + "uninstall.ini", CP_ACP), dwError))
+        if (!AskRetry(hPage, WidenLossy(g_strInstallDir + kScriptFileName, CP_ACP), dwError))
             return false;
     }
     return true;
@@ -212,8 +213,8 @@ bool IsFolderEntry(const std::string& name)
 bool AskRetry(HWND hOwner, const std::wstring& path, DWORD dwError)
 {
     std::wstring text = path + L"\n\n" + SystemReason(dwError);
-    return MessageBoxW(hOwner, text.c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_RETRYCANCEL | MB_ICONWARNING) ==
-           IDRETRY;
+    return MessageBoxW(hOwner, text.c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
+                       MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
 namespace {
@@ -292,8 +293,8 @@ BOOL RunInstall(HWND hPage)
     // kill, a power cut) leaves nothing of its own that the uninstaller does
     // not know of: the entry's lines, then the entry.
     const ULONGLONG nStart = ScriptEnd();
-    WriteScriptValueLine(kUninstallKeyPrefix, "DisplayName");
-    WriteScriptValueLine(kUninstallKeyPrefix, "UninstallString");
+    WriteScriptValueLine(kUninstallKeyPrefix, kDisplayNameValue);
+    WriteScriptValueLine(kUninstallKeyPrefix, kUninstallStringValue);
     WriteScriptKeyLine(kUninstallKeyPrefix);
     if (!ScriptOnDisk(hPage))
     {
@@ -351,7 +352,7 @@ BOOL RunInstall(HWND hPage)
 
         // The table's text and the path, each read in its own code page.
         std::string target = g_strInstallDir + name;
-        display.Show(nIndex, TableText(4) + Widen(target, CP_ACP));
+        display.Show(nIndex, TableText(kSlotCopyFile) + WidenLossy(target, CP_ACP));
 
         // Its line first; taken back when the file is not written after all.
         const ULONGLONG nLine = ScriptEnd();
@@ -374,7 +375,7 @@ BOOL RunInstall(HWND hPage)
             if (dwError == 0)
                 break;
             display.Release();
-            if (!AskRetry(hPage, Widen(target, CP_ACP), dwError))
+            if (!AskRetry(hPage, WidenLossy(target, CP_ACP), dwError))
             {
                 TakeBackScriptTo(nLine);
                 return FALSE;
@@ -397,7 +398,7 @@ BOOL RunInstall(HWND hPage)
         WriteScriptFolderLine(g_strInstallDir.substr(0, g_strInstallDir.empty() ? 0 : g_strInstallDir.size() - 1));
     }
 
-    ShowStatus(hPage, TableText(3));
+    ShowStatus(hPage, TableText(kSlotCreatingLinks));
     CreateShortcuts();
 
     // The record of the installation is complete only once it is on the disk:

@@ -1,7 +1,7 @@
 #include "install/registry.h"
 
 #include "app/globals.h"
-#include "install/shortcuts.h"
+#include "app/product.h"
 #include "install/uninstall_script.h"
 #include "res/version.h"
 
@@ -74,9 +74,9 @@ BOOL WriteLanguageValue(int nCodePage)
 {
     CRegistryKey key;
     key.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (key.Open("SOFTWARE\\Korvalend Server", TRUE))
+    if (key.Open(kLanguageKey, TRUE))
     {
-        key.SetNumber("Language", DWORD(nCodePage));
+        key.SetNumber(kLanguageValue, DWORD(nCodePage));
         key.Close();
     }
     return TRUE;
@@ -88,13 +88,13 @@ BOOL WriteUninstallEntry()
     key.SetRootKey(HKEY_LOCAL_MACHINE);
     if (!key.Open(UninstallEntryPath(), TRUE))
         return FALSE;
-    key.SetString("DisplayName", g_szProductName);
+    key.SetString(kDisplayNameValue, g_szProductName);
     // Quoted: the system would otherwise try each space-separated beginning of an
     // unquoted path as a program first (D:\Program.exe for D:\Program Files\...).
-    key.SetString("UninstallString", "\"" + g_strInstallDir + "uninstall.exe\"");
+    key.SetString(kUninstallStringValue, "\"" + g_strInstallDir + kUninstallerFileName + "\"");
     // What the installed-programs list shows besides. The icon's index is
     // given, so that a comma in the folder's name is not read as one.
-    key.SetString("DisplayIcon", g_strInstallDir + kMainProgram + ",0");
+    key.SetString("DisplayIcon", g_strInstallDir + kMainProgramFileName + ",0");
     key.SetString("DisplayVersion", PRODUCT_VERSION_TEXT);
     key.SetString("Publisher", PRODUCT_PUBLISHER);
     key.SetString("InstallLocation", g_strInstallDir);

@@ -2,10 +2,6 @@
 #pragma once
 #include <windows.h>
 
-// The product's main program in the install folder: the first shortcut's
-// target, and the icon of the entry in the installed-programs list.
-extern const char kMainProgram[];
-
 // Saves a shortcut at pszLink pointing to pszTarget; both are ANSI (code page) texts.
 // TRUE when the link object and its file interface were obtained.
 BOOL CreateShellLink(const char* pszTarget, const char* pszLink);
