@@ -20,6 +20,9 @@ inline constexpr char kUninstallStringValue[] = "UninstallString";
 // Files in the install folder.
 inline constexpr char kScriptFileName[] = "uninstall.ini";
 inline constexpr char kUninstallerFileName[] = "uninstall.exe";
+// The product's main program: the first shortcut's target, and the icon of the
+// entry in the installed-programs list.
+inline constexpr char kMainProgramFileName[] = "Tarvexion.exe";
 
 // The shortcuts. The group, a folder named kProductName in the Programs folder
 // of all users, holds one link for each row; the desktop gets the first row's.
@@ -30,7 +33,7 @@ struct ProductShortcut
     const char* pszLink;
 };
 inline constexpr ProductShortcut kShortcuts[] = {
-    {"Tarvexion.exe", "Ostrevware.lnk"},
+    {kMainProgramFileName, "Ostrevware.lnk"},
     {"Help.chm", "\xB0\xEF\xD6\xFA.lnk"},              // 帮助.lnk
     {kUninstallerFileName, "\xD0\xB6\xD4\xD8.lnk"},  // 卸载.lnk
 };

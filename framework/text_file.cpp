@@ -17,14 +17,23 @@ BOOL CStdioFile::Open(const char* pszFileName, UINT nOpenFlags)
     Close();
     DWORD access = (nOpenFlags & modeWrite) ? GENERIC_WRITE : GENERIC_READ;
     DWORD disposition = (nOpenFlags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
-    m_hFile = CreateFileA(pszFileName, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hFile == INVALID_HANDLE_VALUE)
+    HANDLE hFile = CreateFileA(pszFileName, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
         return FALSE;
+    Attach(hFile, nOpenFlags);
+    return TRUE;
+}
+
+void CStdioFile::Attach(HANDLE hFile, UINT nOpenFlags)
+{
+    Close();
+    m_hFile = hFile;
     m_bText = (nOpenFlags & typeText) != 0;
     m_dwError = 0;
+    LARGE_INTEGER at = {};
+    m_nWritten = SetFilePointerEx(hFile, at, &at, FILE_CURRENT) ? ULONGLONG(at.QuadPart) : 0;
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
-    return TRUE;
 }
 
 BOOL CStdioFile::WriteString(const char* pszText)
@@ -74,8 +83,32 @@ BOOL CStdioFile::Flush()
         }
         done += written;
     }
+    m_nWritten += done;
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(done));
     return m_dwError == 0;
+}
+
+BOOL CStdioFile::SetLength(ULONGLONG nLength)
+{
+    if (!IsOpen() || nLength > GetPosition())
+        return FALSE;
+    if (nLength >= m_nWritten)
+    {
+        m_buffer.resize(size_t(nLength - m_nWritten));
+        return TRUE;
+    }
+    m_buffer.clear();
+    LARGE_INTEGER at = {};
+    at.QuadPart = LONGLONG(nLength);
+    if (!SetFilePointerEx(m_hFile, at, nullptr, FILE_BEGIN) || !SetEndOfFile(m_hFile))
+    {
+        // Where the file ends now, whatever happened.
+        at.QuadPart = 0;
+        m_nWritten = SetFilePointerEx(m_hFile, at, &at, FILE_END) ? ULONGLONG(at.QuadPart) : m_nWritten;
+        return FALSE;
+    }
+    m_nWritten = nLength;
+    return TRUE;
 }
 
 void CStdioFile::Close()

@@ -7,6 +7,14 @@
 
 namespace {
 
+// FA: full control; 0x1200a9: read and execute (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE);
+// P: nothing inherited from above. The ACE flags say what is passed on.
+std::wstring ProgramSecurity(bool bAdministratorsOwn, const std::wstring& aceFlags)
+{
+    return std::wstring(bAdministratorsOwn ? L"O:BA" : L"") + L"D:P(A;" + aceFlags + L";FA;;;BA)(A;" + aceFlags +
+           L";FA;;;SY)(A;" + aceFlags + L";0x1200a9;;;BU)";
+}
+
 bool RunsAsAdministrator()
 {
     PSID administrators = nullptr;
@@ -51,39 +59,96 @@ DWORD CreateWith(const std::wstring& path, bool bAdministratorsOwn)
     return CreateDirectoryW(path.c_str(), &sa) ? ERROR_SUCCESS : GetLastError();
 }
 
-bool SetInPlace(const std::wstring& path, bool bAdministratorsOwn)
+// The descriptor's access list and owner, set on a folder or file in place:
+// through its handle when one is given, else by its path. ERROR_SUCCESS, or
+// why not.
+DWORD SetInPlace(const std::wstring& sddl, HANDLE hObject, const std::wstring& path)
 {
-    Descriptor sd(ProgramFolderSecurity(bAdministratorsOwn));
+    Descriptor sd(sddl);
     BOOL bPresent = FALSE, bDefaulted = FALSE;
     PACL dacl = nullptr;
     PSID owner = nullptr;
     if (!sd.get() || !GetSecurityDescriptorDacl(sd.get(), &bPresent, &dacl, &bDefaulted) ||
         !GetSecurityDescriptorOwner(sd.get(), &owner, &bDefaulted))
-        return false;
+        return ERROR_INVALID_SECURITY_DESCR;
     SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
     if (owner)
         what |= OWNER_SECURITY_INFORMATION;
+    if (hObject)
+        return g_fileRightsCalls.pfnSetSecurityInfo(hObject, SE_FILE_OBJECT, what, owner, nullptr, dacl, nullptr);
     return SetNamedSecurityInfoW(const_cast<LPWSTR>(path.c_str()), SE_FILE_OBJECT, what, owner, nullptr, dacl,
-                                 nullptr) == ERROR_SUCCESS;
+                                 nullptr);
+}
+
+DWORD SetInPlace(const std::wstring& path, bool bAdministratorsOwn)
+{
+    return SetInPlace(ProgramFolderSecurity(bAdministratorsOwn), nullptr, path);
+}
+
+// The system's own calls, in functions of our own: the address of a function
+// imported from a DLL is not a constant the link-time optimiser can take.
+HANDLE WINAPI SystemCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                               DWORD flags, HANDLE hTemplate)
+{
+    return CreateFileA(path, access, share, sa, disposition, flags, hTemplate);
+}
+
+DWORD WINAPI SystemSetSecurityInfo(HANDLE h, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group,
+                                   PACL dacl, PACL sacl)
+{
+    return SetSecurityInfo(h, type, what, owner, group, dacl, sacl);
+}
+
+// CreateFile with the rights of a program file, and the system's error code
+// right after it (ERROR_ALREADY_EXISTS when an existing file was replaced).
+HANDLE CreateWithRights(const std::string& path, DWORD access, bool bAdministratorsOwn, DWORD& dwError)
+{
+    Descriptor sd(ProgramFileSecurity(bAdministratorsOwn));
+    if (!sd.get())
+    {
+        dwError = ERROR_INVALID_SECURITY_DESCR;
+        return INVALID_HANDLE_VALUE;
+    }
+    SECURITY_ATTRIBUTES sa = {sizeof sa, sd.get(), FALSE};
+    HANDLE h = g_fileRightsCalls.pfnCreateFile(path.c_str(), access, 0, &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr);
+    dwError = GetLastError();
+    return h;
 }
 
 }  // namespace
 
+FileRightsCalls g_fileRightsCalls = {SystemCreateFile, SystemSetSecurityInfo};
+
 std::wstring ProgramFolderSecurity(bool bAdministratorsOwn)
 {
-    // FA: full control; 0x1200a9: read and execute (FILE_GENERIC_READ | FILE_GENERIC_EXECUTE);
-    // OICI: inherited by files and folders inside; P: nothing inherited from above.
-    return std::wstring(bAdministratorsOwn ? L"O:BA" : L"") +
-           L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+    // OICI: inherited by the files and folders inside.
+    return ProgramSecurity(bAdministratorsOwn, L"OICI");
 }
 
-BOOL SecureCreatedFolders(const std::vector<std::wstring>& created)
+std::wstring ProgramFileSecurity(bool bAdministratorsOwn)
 {
+    return ProgramSecurity(bAdministratorsOwn, L"");
+}
+
+BOOL SecureCreatedFolders(const std::vector<std::wstring>& created, SecureFailure* pFailure)
+{
+    SecureFailure failure;
+    auto fail = [&failure](const std::wstring& path, DWORD dwError) {
+        if (failure.dwError == 0)
+            failure = SecureFailure{path, dwError};
+    };
     for (const std::wstring& path : created)
     {
         DWORD attributes = GetFileAttributesW(path.c_str());
         if (path.size() <= 3 || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return FALSE;
+            fail(path, attributes == INVALID_FILE_ATTRIBUTES ? ERROR_PATH_NOT_FOUND : ERROR_DIRECTORY);
+    }
+    if (failure.dwError != 0)
+    {
+        if (pFailure)
+            *pFailure = failure;
+        return FALSE;
     }
     const bool bAdministrator = RunsAsAdministrator();
     // Taken away from the bottom up while they are still empty, then made anew
@@ -91,7 +156,6 @@ BOOL SecureCreatedFolders(const std::vector<std::wstring>& created)
     size_t nKept = created.size();
     while (nKept > 0 && RemoveDirectoryW(created[nKept - 1].c_str()))
         --nKept;
-    BOOL bAll = TRUE;
     for (size_t i = 0; i < created.size(); ++i)
     {
         const std::wstring& path = created[i];
@@ -106,15 +170,20 @@ BOOL SecureCreatedFolders(const std::vector<std::wstring>& created)
             // Someone else made it in between: it is set in place below, if it can be.
             if (error != ERROR_ALREADY_EXISTS)
             {
-                bAll = FALSE;
+                fail(path, error);
                 continue;
             }
         }
         // Not empty (the folders above the last one removed), or taken in between.
-        if (!SetInPlace(path, bAdministrator) && !(bAdministrator && SetInPlace(path, false)))
-            bAll = FALSE;
+        DWORD error = SetInPlace(path, bAdministrator);
+        if (error != ERROR_SUCCESS && bAdministrator && SetInPlace(path, false) == ERROR_SUCCESS)
+            error = ERROR_SUCCESS;
+        if (error != ERROR_SUCCESS)
+            fail(path, error);
     }
-    return bAll;
+    if (pFailure)
+        *pFailure = failure;
+    return failure.dwError == 0;
 }
 
 BOOL SecureCreatedFolder(const std::wstring& path)
@@ -127,4 +196,43 @@ BOOL SecureCreatedFolder(const std::string& path)
     // The folder the ANSI calls made, read as they read its name.
     std::wstring wide = WidenLossy(path, CP_ACP);
     return wide.empty() ? FALSE : SecureCreatedFolder(wide);
+}
+
+HANDLE CreateProgramFile(const std::string& path, DWORD& dwError)
+{
+    const bool bAdministrator = RunsAsAdministrator();
+    // The rights of a file that is replaced are set through this handle.
+    bool bOwner = bAdministrator;
+    DWORD access = GENERIC_WRITE | WRITE_DAC | (bOwner ? WRITE_OWNER : 0);
+    HANDLE h = CreateWithRights(path, access, bOwner, dwError);
+    // Owned by the administrators only where this program may give them the file.
+    if (h == INVALID_HANDLE_VALUE && dwError == ERROR_INVALID_OWNER)
+    {
+        bOwner = false;
+        h = CreateWithRights(path, access, bOwner, dwError);
+    }
+    // An existing file that does not let this program give it away: its rights
+    // are set all the same.
+    if (h == INVALID_HANDLE_VALUE && dwError == ERROR_ACCESS_DENIED && (access & WRITE_OWNER))
+    {
+        bOwner = false;
+        access &= ~DWORD(WRITE_OWNER);
+        h = CreateWithRights(path, access, bOwner, dwError);
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    if (dwError == ERROR_ALREADY_EXISTS)
+    {
+        DWORD error = SetInPlace(ProgramFileSecurity(bOwner), h, std::wstring());
+        if (error == ERROR_INVALID_OWNER && bOwner)
+            error = SetInPlace(ProgramFileSecurity(false), h, std::wstring());
+        if (error != ERROR_SUCCESS)
+        {
+            CloseHandle(h);
+            dwError = error;
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    dwError = 0;
+    return h;
 }

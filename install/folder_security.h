@@ -1,15 +1,26 @@
-// The rights of a program folder, given to an install folder the installer has made.
+// The rights of a program folder and of a program file: the install folders the
+// installer has made, and every file the install run writes.
 #pragma once
 #include <string>
 #include <vector>
 
 #include <windows.h>
+#include <aclapi.h>
 
 // The security descriptor of a program folder, as SDDL: full control for
 // administrators and SYSTEM, read and execute for users, passed on to all that
 // is made inside, nothing inherited from the folders above. Owned by the
 // administrators when bAdministratorsOwn, else by whoever creates the folder.
 std::wstring ProgramFolderSecurity(bool bAdministratorsOwn);
+// The same rights for a file: nothing to pass on, nothing inherited.
+std::wstring ProgramFileSecurity(bool bAdministratorsOwn);
+
+// The first folder that could not be given the rights, and the system's reason.
+struct SecureFailure
+{
+    std::wstring path;
+    DWORD dwError = 0;
+};
 
 // Called right after the destination page has created the install folder and
 // the folders above it that were missing, given highest first. A new folder
@@ -19,9 +30,29 @@ std::wstring ProgramFolderSecurity(bool bAdministratorsOwn);
 // others in its place. The folders, still empty but for each other, are made
 // anew with the rights of a program folder, so that nobody gets a hold on one
 // with other rights; where one cannot be (someone holds it open, or put
-// something in it), its rights are set in place. TRUE when all have them.
+// something in it), its rights are set in place. TRUE when all have them;
+// otherwise pFailure, if given, names the first that has not.
 // Folders that existed before are not passed here and keep their rights.
-BOOL SecureCreatedFolders(const std::vector<std::wstring>& created);
+BOOL SecureCreatedFolders(const std::vector<std::wstring>& created, SecureFailure* pFailure = nullptr);
 // The same for the install folder alone.
 BOOL SecureCreatedFolder(const std::wstring& path);
 BOOL SecureCreatedFolder(const std::string& path);  // in the system's ANSI code page
+
+// Creates (or replaces) a file for writing, without sharing, with a program
+// file's rights: in a folder that already existed, or a drive root, a new file
+// would otherwise take rights that may let every user change it, and anyone
+// could replace the product's programs or its uninstall script. A new file has
+// them from its creation on; an existing one that is replaced keeps its old
+// rights, so they are set through the handle. INVALID_HANDLE_VALUE, with the
+// system's reason in dwError, when the file cannot be made or given them.
+// The path is in the system's ANSI code page.
+HANDLE CreateProgramFile(const std::string& path, DWORD& dwError);
+
+// The system calls that CreateProgramFile makes; a test may put its own in, to
+// see exactly what is handed to the system.
+struct FileRightsCalls
+{
+    HANDLE(WINAPI* pfnCreateFile)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    DWORD(WINAPI* pfnSetSecurityInfo)(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL, PACL);
+};
+extern FileRightsCalls g_fileRightsCalls;

@@ -11,6 +11,7 @@
 #include "framework/app.h"
 #include "framework/code_page.h"
 #include "framework/msgbox.h"
+#include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
 #include "install/uninstall_script.h"
@@ -42,20 +43,27 @@ bool WriteAll(HANDLE hFile, const unsigned char* data, size_t size)
     return true;
 }
 
-// Creates (or replaces) the file and writes the bytes: 0, or the system's
-// error code. A file that could not be written completely is removed again
-// rather than left half-written.
-DWORD WriteNewFile(const std::string& path, const unsigned char* data, size_t size)
+// Writes the bytes into the new file and closes it: 0, or the system's error
+// code. A file that could not be written completely is removed again rather
+// than left half-written.
+DWORD WriteAndClose(HANDLE hFile, const std::string& path, const unsigned char* data, size_t size)
 {
-    HANDLE hFile = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return GetLastError();
     DWORD dwError = WriteAll(hFile, data, size) ? 0 : GetLastError();
     if (!CloseHandle(hFile) && dwError == 0)
         dwError = GetLastError();
     if (dwError != 0)
         DeleteFileA(path.c_str());
     return dwError;
+}
+
+// An installed file: created (or replaced) with a program file's rights.
+DWORD WriteNewFile(const std::string& path, const unsigned char* data, size_t size)
+{
+    DWORD dwError = 0;
+    HANDLE hFile = CreateProgramFile(path, dwError);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return dwError;
+    return WriteAndClose(hFile, path, data, size);
 }
 
 // The system's own sentence for an error code, in the system's language.
@@ -79,15 +87,6 @@ std::wstring SystemReason(DWORD dwError)
         reason = code;
     }
     return reason;
-}
-
-// A file that could not be written: the user is told which one and why, and
-// may close what holds it (or make room) and try again. True for Retry.
-bool AskRetry(HWND hPage, const std::string& path, DWORD dwError)
-{
-    std::wstring text = WidenLossy(path, CP_ACP) + L"\n\n" + SystemReason(dwError);
-    return MessageBoxW(hPage, text.c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
-                       MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
 // The temporary payload copy is deleted on every way out of the run.
@@ -191,12 +190,32 @@ private:
     bool m_bHeld = false;
 };
 
+// Every line recorded so far is in the file, asking Retry or Cancel while the
+// disk cannot take them (a full disk): a record must be there before what it
+// names is made. False for Cancel.
+bool ScriptOnDisk(HWND hPage)
+{
+    for (DWORD dwError; (dwError = FlushScript()) != 0;)
+    {
+        if (!AskRetry(hPage, WidenLossy(g_strInstallDir + kScriptFileName, CP_ACP), dwError))
+            return false;
+    }
+    return true;
+}
+
 bool IsFolderEntry(const std::string& name)
 {
     return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
 }  // namespace
+
+bool AskRetry(HWND hOwner, const std::wstring& path, DWORD dwError)
+{
+    std::wstring text = path + L"\n\n" + SystemReason(dwError);
+    return MessageBoxW(hOwner, text.c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
+                       MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
+}
 
 namespace {
 // A function of our own: the address of the system's Sleep, imported from its
@@ -261,7 +280,8 @@ bool WriteResourceToFile(int nResourceId, std::string path)
     DWORD size = SizeofResource(hModule, hInfo);
     if (!data && size > 0)
         return false;
-    return WriteNewFile(path, data, size) == 0;
+    HANDLE hFile = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return hFile != INVALID_HANDLE_VALUE && WriteAndClose(hFile, path, data, size) == 0;
 }
 
 BOOL RunInstall(HWND hPage)
@@ -269,10 +289,19 @@ BOOL RunInstall(HWND hPage)
     // No further tick may start a second run, also while a message box is open.
     KillTimer(hPage, 0);
 
-    WriteUninstallEntry();
+    // Each thing made is recorded first, so that a run that stops anywhere (a
+    // kill, a power cut) leaves nothing of its own that the uninstaller does
+    // not know of: the entry's lines, then the entry.
+    const ULONGLONG nStart = ScriptEnd();
     WriteScriptValueLine(kUninstallKeyPrefix, kDisplayNameValue);
     WriteScriptValueLine(kUninstallKeyPrefix, kUninstallStringValue);
     WriteScriptKeyLine(kUninstallKeyPrefix);
+    if (!ScriptOnDisk(hPage))
+    {
+        TakeBackScriptTo(nStart);
+        return FALSE;
+    }
+    WriteUninstallEntry();
 
     std::string tempFolder = TempFolder();
     char tempName[MAX_PATH + 1] = {};
@@ -297,6 +326,7 @@ BOOL RunInstall(HWND hPage)
     }
     SetProgressRange(hPage, nCount);
 
+    ULONGLONG nInstalled = 0;  // bytes of the files written
     FileDisplay display(hPage);
     for (int nIndex = 0; nIndex < nCount; ++nIndex)
     {
@@ -324,6 +354,19 @@ BOOL RunInstall(HWND hPage)
         std::string target = g_strInstallDir + name;
         display.Show(nIndex, TableText(kSlotCopyFile) + WidenLossy(target, CP_ACP));
 
+        // Its line first; taken back when the file is not written after all.
+        const ULONGLONG nLine = ScriptEnd();
+        WriteScriptFileLine(target);
+        if (FlushScript() != 0)
+        {
+            display.Release();
+            if (!ScriptOnDisk(hPage))
+            {
+                TakeBackScriptTo(nLine);
+                return FALSE;
+            }
+            display.Hold();
+        }
         // A file held open by a running program, or a full disk: the user may
         // end the program or make room and try the same file again.
         for (;;)
@@ -332,11 +375,14 @@ BOOL RunInstall(HWND hPage)
             if (dwError == 0)
                 break;
             display.Release();
-            if (!AskRetry(hPage, target, dwError))
+            if (!AskRetry(hPage, WidenLossy(target, CP_ACP), dwError))
+            {
+                TakeBackScriptTo(nLine);
                 return FALSE;
+            }
             display.Hold();
         }
-        WriteScriptFileLine(target);
+        nInstalled += size;
         g_pfnFilePause(10);
     }
     display.Release();
@@ -357,10 +403,9 @@ BOOL RunInstall(HWND hPage)
 
     // The record of the installation is complete only once it is on the disk:
     // the finish page must not claim it while its last lines cannot be written.
-    while (IsUninstallScriptOpen() && !g_uninstallScript.Flush())
-    {
-        if (!AskRetry(hPage, g_strInstallDir + kScriptFileName, g_uninstallScript.GetError()))
-            return FALSE;
-    }
+    if (!ScriptOnDisk(hPage))
+        return FALSE;
+    // Known only now: what the installed files, the record among them, take.
+    WriteInstalledSize(nInstalled + ScriptEnd());
     return TRUE;
 }

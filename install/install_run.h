@@ -18,6 +18,11 @@ BOOL RunInstall(HWND hPage);
 // The pause after each file written (Sleep); tests count the pauses through it.
 extern void(WINAPI* g_pfnFilePause)(DWORD dwMilliseconds);
 
+// A file or folder the installation cannot write or secure: the user is told
+// which one and the system's reason, and may close what holds it (or make
+// room) and try again. True for Retry, false for Cancel.
+bool AskRetry(HWND hOwner, const std::wstring& path, DWORD dwError);
+
 // Writes the program's resource of type "FILE" with this id into the file.
 bool WriteResourceToFile(int nResourceId, std::string path);
 

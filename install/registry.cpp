@@ -3,6 +3,14 @@
 #include "app/globals.h"
 #include "app/product.h"
 #include "install/uninstall_script.h"
+#include "res/version.h"
+
+namespace {
+std::string UninstallEntryPath()
+{
+    return std::string(kUninstallKeyPrefix) + "\\" + g_szProductName;
+}
+}  // namespace
 
 CRegistryKey::~CRegistryKey()
 {
@@ -78,12 +86,32 @@ BOOL WriteUninstallEntry()
 {
     CRegistryKey key;
     key.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!key.Open(std::string(kUninstallKeyPrefix) + "\\" + g_szProductName, TRUE))
+    if (!key.Open(UninstallEntryPath(), TRUE))
         return FALSE;
     key.SetString(kDisplayNameValue, g_szProductName);
     // Quoted: the system would otherwise try each space-separated beginning of an
     // unquoted path as a program first (D:\Program.exe for D:\Program Files\...).
     key.SetString(kUninstallStringValue, "\"" + g_strInstallDir + kUninstallerFileName + "\"");
+    // What the installed-programs list shows besides. The icon's index is
+    // given, so that a comma in the folder's name is not read as one.
+    key.SetString("DisplayIcon", g_strInstallDir + kMainProgramFileName + ",0");
+    key.SetString("DisplayVersion", PRODUCT_VERSION_TEXT);
+    key.SetString("Publisher", PRODUCT_PUBLISHER);
+    key.SetString("InstallLocation", g_strInstallDir);
+    // The uninstaller is the only way to change the product: no Modify or
+    // Repair buttons that would run it all the same.
+    key.SetNumber("NoModify", 1);
+    key.SetNumber("NoRepair", 1);
     key.Close();
     return TRUE;
+}
+
+BOOL WriteInstalledSize(ULONGLONG nBytes)
+{
+    CRegistryKey key;
+    key.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!key.Open(UninstallEntryPath(), FALSE))
+        return FALSE;
+    ULONGLONG nKilobytes = (nBytes + 1023) / 1024;
+    return key.SetNumber("EstimatedSize", nKilobytes > 0xFFFFFFFF ? 0xFFFFFFFF : DWORD(nKilobytes));
 }

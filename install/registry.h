@@ -30,7 +30,12 @@ public:
 // HKLM\SOFTWARE\Korvalend Server, "Language" = the code page. Always TRUE.
 BOOL WriteLanguageValue(int nCodePage);
 
-// The product's entry in the installed-programs list (DisplayName, and
-// UninstallString: the uninstaller's path in double quotes).
-// FALSE when the key could not be opened.
+// The product's entry in the installed-programs list: DisplayName,
+// UninstallString (the uninstaller's path in double quotes), DisplayIcon (the
+// main program), DisplayVersion, Publisher, InstallLocation (the install
+// folder), NoModify and NoRepair (1). FALSE when the key could not be opened.
 BOOL WriteUninstallEntry();
+
+// The entry's EstimatedSize: the installed files' bytes, in KB rounded up.
+// Only into an entry that is there; FALSE when it is not, or the value was not written.
+BOOL WriteInstalledSize(ULONGLONG nBytes);

@@ -64,8 +64,9 @@ BOOL CreateShortcuts()
     {
         std::string target = g_strInstallDir + row.pszTarget;
         std::string link = group + "\\" + row.pszLink;
-        CreateShellLink(target.c_str(), link.c_str());
+        // Recorded before it is made, as every file of the installation.
         WriteScriptFileLine(link);
+        CreateShellLink(target.c_str(), link.c_str());
     }
     WriteScriptFolderLine(programs + g_szProductName);
 
@@ -74,8 +75,8 @@ BOOL CreateShortcuts()
         return FALSE;
     std::string target = g_strInstallDir + kDesktopShortcut.pszTarget;
     std::string link = desktop + "\\" + kDesktopShortcut.pszLink;
-    CreateShellLink(target.c_str(), link.c_str());
     WriteScriptFileLine(link);
+    CreateShellLink(target.c_str(), link.c_str());
 
     WriteMessageBlock();
     return TRUE;

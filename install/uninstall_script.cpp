@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include "app/globals.h"
+#include "install/folder_security.h"
 
 namespace {
+// Each line is handed to the system at once: a run that is killed leaves every
+// line written so far in the file. A line the disk cannot take stays buffered
+// for the next flush (ScriptOnDisk).
 void WriteLine(const std::string& line)
 {
-    if (IsUninstallScriptOpen())
-        g_uninstallScript.WriteString(line + "\n");
+    if (IsUninstallScriptOpen() && g_uninstallScript.WriteString(line + "\n"))
+        g_uninstallScript.Flush();
 }
 }  // namespace
 
@@ -17,13 +21,38 @@ bool OpenUninstallScript(const std::string& installDir)
     std::string path = installDir + kScriptFileName;
     // A read-only or hidden script from an earlier installation must not stop this one.
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return g_uninstallScript.Open(path.c_str(),
-                                  CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText) != FALSE;
+    // Made as the framework's text file would make it (created or truncated, not
+    // shared), with a program file's rights: nobody else may change the record.
+    g_uninstallScript.Close();
+    DWORD dwError = 0;
+    HANDLE hFile = CreateProgramFile(path, dwError);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    g_uninstallScript.Attach(hFile, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
+    return true;
 }
 
 bool IsUninstallScriptOpen()
 {
     return g_uninstallScript.IsOpen();
+}
+
+DWORD FlushScript()
+{
+    if (!IsUninstallScriptOpen() || g_uninstallScript.Flush())
+        return 0;
+    return g_uninstallScript.GetError();
+}
+
+ULONGLONG ScriptEnd()
+{
+    return IsUninstallScriptOpen() ? g_uninstallScript.GetPosition() : 0;
+}
+
+void TakeBackScriptTo(ULONGLONG nEnd)
+{
+    if (IsUninstallScriptOpen())
+        g_uninstallScript.SetLength(nEnd);
 }
 
 void WriteScriptKeyLine(const std::string& prefix)

@@ -2,15 +2,28 @@
 #pragma once
 #include <string>
 
+#include <windows.h>
+
 #include "app/product.h"
 
 // Opens the shared script as <installDir><kScriptFileName> (installDir ends in a
 // backslash): clears the attributes an earlier installation may have left, then
-// creates or truncates it. The result is the open's; callers may ignore it.
+// creates or truncates it, with a program file's rights. The result is the
+// open's; callers may ignore it.
 bool OpenUninstallScript(const std::string& installDir);
 
 // True while the script is open; every writer below tests it and otherwise skips.
 bool IsUninstallScriptOpen();
+
+// Every writer hands its line to the system at once, so that a run that stops
+// anywhere leaves what it recorded. FlushScript tries again to write what the
+// disk could not take: 0 when every line is in the file (or no script is
+// open), otherwise the system's reason.
+DWORD FlushScript();
+// Where the next line goes; TakeBackScriptTo cuts the script back there, to
+// take back the line of a file that was not written after all.
+ULONGLONG ScriptEnd();
+void TakeBackScriptTo(ULONGLONG nEnd);
 
 // "J0,2,<prefix>\<product>,": a registry key.
 void WriteScriptKeyLine(const std::string& prefix);

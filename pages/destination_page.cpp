@@ -13,6 +13,7 @@
 #include "framework/data_exchange.h"
 #include "framework/msgbox.h"
 #include "install/folder_security.h"
+#include "install/install_run.h"
 #include "install/registry.h"
 #include "install/uninstall_script.h"
 
@@ -82,7 +83,18 @@ void MakeFolderPath(const std::string& path)
     FreeLibrary(dbghelp);
 }
 
+// Takes away the folders made for the install folder again, from the bottom
+// up, as far as they are still empty.
+void RemoveCreatedFolders(const std::vector<std::wstring>& created)
+{
+    for (size_t i = created.size(); i > 0 && RemoveDirectoryW(created[i - 1].c_str()); --i)
+    {
+    }
+}
+
 }  // namespace
+
+BOOL (*g_pfnSecureCreatedFolders)(const std::vector<std::wstring>&, SecureFailure*) = SecureCreatedFolders;
 
 bool EndsWithBackslash(const std::string& path)
 {
@@ -225,12 +237,27 @@ LRESULT CDestinationPage::OnWizardNext()
         for (std::string folder = path; !folder.empty() && !PathExists(folder); folder = ParentFolder(folder))
             created.insert(created.begin(), WidenLossy(folder, CP_ACP));
         MakeFolderPath(path + "\\");
-        SecureCreatedFolders(created);
         if (!PathExists(path))
         {
             AfxMessageBox(("Could not create folder:\n" + path).c_str(), MB_OK, 0);
             FocusFolder();
             return -1;
+        }
+        // Files must not go into a folder that others may change: a folder that
+        // cannot be given the rights is reported, before anything is written,
+        // like a file that cannot be written. Cancel takes the new folders away
+        // again, so that choosing the same folder once more cannot skip this.
+        SecureFailure failure;
+        while (!g_pfnSecureCreatedFolders(created, &failure))
+        {
+            if (!AskRetry(m_hWnd, failure.path, failure.dwError))
+            {
+                RemoveCreatedFolders(created);
+                FocusFolder();
+                return -1;
+            }
+            // Made again where the last try took one away and could not make it anew.
+            MakeFolderPath(path + "\\");
         }
     }
 

@@ -1,8 +1,10 @@
 // The destination page: the install folder is typed or browsed, checked, created and committed.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "controls/styled_static.h"
+#include "install/folder_security.h"
 #include "framework/controls.h"
 #include "pages/header_page.h"
 #include "res/resource.h"
@@ -41,3 +43,7 @@ bool HasDoubleBackslash(const std::string& path);
 // itself when it holds "Korvalend", else the path with the product's name added
 // (directly after a drive root's backslash).
 std::string BrowsedFolder(const std::string& path);
+
+// Gives the folders that Next has made for the install folder a program
+// folder's rights (SecureCreatedFolders); a test build may put in its own.
+extern BOOL (*g_pfnSecureCreatedFolders)(const std::vector<std::wstring>& created, SecureFailure* pFailure);

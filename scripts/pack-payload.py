@@ -2,9 +2,16 @@
 """Packs setup.exe's payload archive (a zip) reproducibly, and refuses what the
 installer cannot install.
 
-    pack-payload.py OUT.zip FILE...       the files, at the archive's top level, in this order
-    pack-payload.py OUT.zip --tree DIR    every file in DIR, sorted by name
-    pack-payload.py OUT.zip --zip IN.zip  IN.zip unchanged, once it has passed the checks
+    pack-payload.py OUT.zip FILE...                            the files, at the top level, in this order
+    pack-payload.py OUT.zip --tree DIR [--uninstaller EXE]     every file in DIR, uninstall.exe first,
+                                                               the others sorted by name
+    pack-payload.py OUT.zip --zip IN.zip [--uninstaller EXE]   IN.zip unchanged, once it has passed the checks
+
+With --uninstaller, a folder or zip that holds no uninstall.exe gets EXE as
+its uninstall.exe, first in the archive: the installer registers uninstall.exe
+as the product's uninstaller, and a run that stops half-way can be undone only
+once it is on the disk. A zip is then written anew with it in front and its
+own entries' bytes unchanged behind it.
 
 A payload holds files at its top level only (the installer creates no folders),
 with names that code page 936 can hold and Windows accepts, each stored or
@@ -32,8 +39,16 @@ FLAG_UTF8 = 0x0800
 RESERVED = {'CON', 'PRN', 'AUX', 'NUL'} | {'%s%d' % (d, i) for d in ('COM', 'LPT') for i in range(1, 10)}
 
 
+UNINSTALLER = 'uninstall.exe'
+
+
 class Refused(Exception):
     pass
+
+
+def is_uninstaller(name):
+    """Windows does not tell upper and lower case apart."""
+    return name.upper() == UNINSTALLER.upper()
 
 
 # --- names -----------------------------------------------------------------
@@ -120,6 +135,13 @@ def zip64_values(extra, wanted):
 
 def central_directory(f, size):
     """The entries of the zip file f (size bytes long), in central directory order."""
+    return read_directory(f, size)[0]
+
+
+def read_directory(f, size):
+    """The entries of the zip file f (size bytes long), in central directory
+    order, each with its raw central record; where the central directory
+    starts; the archive's comment."""
     tail_len = min(size, 22 + 0xFFFF)
     f.seek(size - tail_len)
     tail = f.read(tail_len)
@@ -129,6 +151,7 @@ def central_directory(f, size):
     if at < 0:
         raise Refused('not a zip archive: no end of central directory record')
     count, cd_size, cd_offset = struct.unpack_from('<10xHII', tail, at)
+    comment = tail[at + 22:]
     eocd = size - tail_len + at
     if count == 0xFFFF or cd_size == 0xFFFFFFFF or cd_offset == 0xFFFFFFFF:
         f.seek(eocd - 20)
@@ -162,9 +185,19 @@ def central_directory(f, size):
             values = iter(zip64_values(extra, wanted))
             fields = [next(values) if v == 0xFFFFFFFF else v for v in fields]
         e.usize, e.csize, e.local = fields
+        e.record = bytearray(cd[at:at + 46 + n + m + k])
+        # Where the record keeps the local header's offset: in its own field,
+        # or in the zip64 extra field after the sizes that are there too.
+        e.offset_at = 42
+        if local == 0xFFFFFFFF:
+            before = sum(1 for v in (usize, csize) if v == 0xFFFFFFFF)
+            x = 0
+            while x + 4 <= len(extra) and struct.unpack_from('<H', extra, x)[0] != 1:
+                x += 4 + struct.unpack_from('<H', extra, x + 2)[0]
+            e.offset_at = 46 + n + x + 4 + 8 * before
         entries.append(e)
         at += 46 + n + m + k
-    return entries
+    return entries, cd_offset, comment
 
 
 def entry_name(e):
@@ -241,40 +274,85 @@ def check_zip(path):
 
 # --- writing ----------------------------------------------------------------
 
+def write_entries(z, items):
+    """Writes items, (name in code page 936, file path), into the open file z
+    from where it stands; returns their central records."""
+    central = bytearray()
+    for raw, path in items:
+        offset = z.tell()
+        header = struct.pack('<IHHHHHIIIHH', 0x04034b50, NEEDED, 0, 8, DOS_TIME, DOS_DATE, 0, 0, 0, len(raw), 0)
+        z.write(header + raw)
+        deflate = zlib.compressobj(zlib.Z_DEFAULT_COMPRESSION, zlib.DEFLATED, -15)
+        crc = usize = csize = 0
+        with open(path, 'rb') as f:
+            while True:
+                block = f.read(CHUNK)
+                if not block:
+                    break
+                crc = zlib.crc32(block, crc)
+                usize += len(block)
+                packed = deflate.compress(block)
+                csize += len(packed)
+                z.write(packed)
+        packed = deflate.flush()
+        csize += len(packed)
+        z.write(packed)
+        end = z.tell()
+        if max(usize, csize, end) >= 0xFFFFFFFF:
+            raise Refused('%s: the payload would be larger than 4 GB' % path)
+        z.seek(offset + 14)
+        z.write(struct.pack('<III', crc, csize, usize))
+        z.seek(end)
+        central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, MADE_BY, NEEDED, 0, 8, DOS_TIME, DOS_DATE,
+                               crc, csize, usize, len(raw), 0, 0, 0, 0, UNIX_FILE, offset) + raw
+    return central
+
+
+def write_end(z, count, central, comment=b''):
+    cd_offset = z.tell()
+    z.write(central)
+    z.write(struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, count, count, len(central), cd_offset, len(comment)) + comment)
+
+
 def write_zip(out, items):
     """items: (name in code page 936, file path), in order."""
-    central = bytearray()
     with open(out, 'wb') as z:
-        for raw, path in items:
-            offset = z.tell()
-            header = struct.pack('<IHHHHHIIIHH', 0x04034b50, NEEDED, 0, 8, DOS_TIME, DOS_DATE, 0, 0, 0, len(raw), 0)
-            z.write(header + raw)
-            deflate = zlib.compressobj(zlib.Z_DEFAULT_COMPRESSION, zlib.DEFLATED, -15)
-            crc = usize = csize = 0
-            with open(path, 'rb') as f:
-                while True:
-                    block = f.read(CHUNK)
+        write_end(z, len(items), write_entries(z, items))
+
+
+def zip_with_uninstaller(src, out, uninstaller):
+    """src with uninstaller in front as uninstall.exe; each of src's entries
+    keeps its bytes (local header, data and what follows them) and its
+    central record, the offset of its local header moved."""
+    size = os.path.getsize(src)
+    with open(src, 'rb') as f:
+        entries, cd_offset, comment = read_directory(f, size)
+        if len(entries) + 1 >= 0xFFFF:
+            raise Refused('%s: holds no %s, and too many entries to add one to: add %s to it'
+                          % (src, UNINSTALLER, UNINSTALLER))
+        by_place = sorted(entries, key=lambda e: e.local)
+        ends = [e.local for e in by_place[1:]] + [cd_offset]
+        with open(out, 'wb') as z:
+            central = write_entries(z, [(UNINSTALLER.encode('ascii'), uninstaller)])
+            for e, end in zip(by_place, ends):
+                moved = z.tell()
+                f.seek(e.local)
+                left = end - e.local
+                while left:
+                    block = f.read(min(left, CHUNK))
                     if not block:
-                        break
-                    crc = zlib.crc32(block, crc)
-                    usize += len(block)
-                    packed = deflate.compress(block)
-                    csize += len(packed)
-                    z.write(packed)
-            packed = deflate.flush()
-            csize += len(packed)
-            z.write(packed)
-            end = z.tell()
-            if max(usize, csize, end) >= 0xFFFFFFFF:
-                raise Refused('%s: the payload would be larger than 4 GB' % path)
-            z.seek(offset + 14)
-            z.write(struct.pack('<III', crc, csize, usize))
-            z.seek(end)
-            central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, MADE_BY, NEEDED, 0, 8, DOS_TIME, DOS_DATE,
-                                   crc, csize, usize, len(raw), 0, 0, 0, 0, UNIX_FILE, offset) + raw
-        cd_offset = z.tell()
-        z.write(central)
-        z.write(struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(items), len(items), len(central), cd_offset, 0))
+                        raise Refused('%s: cut short' % src)
+                    z.write(block)
+                    left -= len(block)
+                wide = e.offset_at != 42
+                if moved >= (1 << 64 if wide else 0xFFFFFFFF):
+                    raise Refused('%s: the payload would be larger than 4 GB' % src)
+                struct.pack_into('<Q' if wide else '<I', e.record, e.offset_at, moved)
+            if z.tell() >= 0xFFFFFFFF:
+                raise Refused('%s: the payload would be larger than 4 GB' % src)
+            for e in entries:
+                central += e.record
+            write_end(z, len(entries) + 1, central, comment)
 
 
 def named_files(pairs, problems=None):
@@ -296,12 +374,17 @@ def named_files(pairs, problems=None):
     return items
 
 
-def folder_files(root):
+def folder_files(root, uninstaller=None):
+    """The folder's files, uninstall.exe first (uninstaller, when it has none
+    and one is given), the others sorted by name."""
     if not os.path.isdir(root):
         raise Refused('%s: not a folder' % shown(root))
     problems = []
     pairs = []
-    for name in sorted(os.listdir(root)):
+    names = sorted(os.listdir(root), key=lambda n: (not is_uninstaller(n), n))
+    if uninstaller and not any(is_uninstaller(n) for n in names):
+        pairs.append((UNINSTALLER, uninstaller))
+    for name in names:
         path = os.path.join(root, name)
         if os.path.isdir(path):
             problems.append('%s: a subfolder; the installer creates no folders, a payload holds files '
@@ -313,7 +396,17 @@ def folder_files(root):
     return named_files(pairs, problems)
 
 
+def zip_names(path):
+    with open(path, 'rb') as f:
+        return [entry_name(e) for e in central_directory(f, os.path.getsize(path))]
+
+
 def main(argv):
+    argv = list(argv)
+    uninstaller = None
+    if len(argv) == 6 and argv[2] in ('--tree', '--zip') and argv[4] == '--uninstaller':
+        uninstaller = argv.pop()
+        argv.pop()
     if len(argv) < 3 or (argv[2] in ('--tree', '--zip') and len(argv) != 4):
         sys.exit(__doc__)
     out = argv[1]
@@ -323,10 +416,16 @@ def main(argv):
             problems = check_zip(argv[3])
             if problems:
                 raise Refused('\n'.join(problems))
-            shutil.copyfile(argv[3], tmp)
+            if uninstaller and not any(is_uninstaller(n) for n in zip_names(argv[3])):
+                zip_with_uninstaller(argv[3], tmp, uninstaller)
+                problems = check_zip(tmp)
+                if problems:
+                    raise Refused('\n'.join(problems))
+            else:
+                shutil.copyfile(argv[3], tmp)
         else:
             if argv[2] == '--tree':
-                items = folder_files(argv[3])
+                items = folder_files(argv[3], uninstaller)
             else:
                 items = named_files([(os.path.basename(p), p) for p in argv[2:]])
             write_zip(tmp, items)

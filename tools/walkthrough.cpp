@@ -110,9 +110,9 @@ int main(int argc, char** argv)
     report << "\r\nHKLM\\SOFTWARE\\Korvalend Server  Language = "
            << RegText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server", "Language") << "\r\n";
     const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C";
-    report << "HKLM\\" << key << "  DisplayName = " << RegText(HKEY_LOCAL_MACHINE, key, "DisplayName") << "\r\n";
-    report << "HKLM\\" << key << "  UninstallString = " << RegText(HKEY_LOCAL_MACHINE, key, "UninstallString")
-           << "\r\n";
+    for (const char* value : {"DisplayName", "UninstallString", "DisplayIcon", "DisplayVersion", "Publisher",
+                              "InstallLocation", "EstimatedSize", "NoModify", "NoRepair"})
+        report << "HKLM\\" << key << "  " << value << " = " << RegText(HKEY_LOCAL_MACHINE, key, value) << "\r\n";
     std::printf("walkthrough: installed; results in %s\n", out.c_str());
     return 0;
 }

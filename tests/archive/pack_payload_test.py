@@ -104,6 +104,96 @@ class PackTest(unittest.TestCase):
         with open(self.path('z64.zip'), 'rb') as f:
             self.assertEqual(self.pack('--zip', self.path('z64.zip')), f.read())
 
+    # --- the uninstaller -------------------------------------------------
+
+    def entries(self, out='out.zip'):
+        """(name, data) of each entry, in order."""
+        with zipfile.ZipFile(self.path(out)) as z:
+            self.assertIsNone(z.testzip())
+            return [(i.filename, z.read(i)) for i in z.infolist()]
+
+    def test_a_folder_gets_the_uninstaller_first_its_own_or_the_one_given(self):
+        own = self.put('project/uninstall.exe', b'MZ the project\'s uninstaller')
+        others = [('Alpha.dll', b'A' * 3000), ('zeta.txt', b'z'), ('Help.chm', b'')]
+        for name, data in others:
+            self.put('bare/' + name, data)
+        sorted_others = sorted(others)
+        self.pack('--tree', self.path('bare'), '--uninstaller', own)
+        self.assertEqual(self.entries(), [('uninstall.exe', b'MZ the project\'s uninstaller')] + sorted_others)
+        # Without one to add, the folder is packed as it is.
+        self.pack('--tree', self.path('bare'))
+        self.assertEqual(self.entries(), sorted_others)
+        # The folder's own, in whatever case, goes first under its own name; none is added.
+        for name in ('uninstall.exe', 'UnInstall.EXE'):
+            shutil.rmtree(self.path('tree'), ignore_errors=True)
+            for other, data in others:
+                self.put('tree/' + other, data)
+            self.put('tree/' + name, b'MZ the folder\'s own')
+            for extra in ([], ['--uninstaller', own]):
+                self.pack('--tree', self.path('tree'), *extra)
+                self.assertEqual(self.entries(), [(name, b'MZ the folder\'s own')] + sorted_others)
+
+    def zip64_offsets(self, src, out):
+        """src rewritten so that each central record keeps its local header's
+        offset in a zip64 extra field, as some tools write it."""
+        with open(src, 'rb') as f:
+            data = f.read()
+        eocd = data.rfind(b'PK\x05\x06')
+        count, cd_size, cd_offset = struct.unpack_from('<10xHII', data, eocd)
+        at = cd_offset
+        central = bytearray()
+        for _ in range(count):
+            n, m, k = struct.unpack_from('<HHH', data, at + 28)
+            local = struct.unpack_from('<I', data, at + 42)[0]
+            record = bytearray(data[at:at + 46 + n + m + k])
+            extra = struct.pack('<HHQ', 1, 8, local)
+            struct.pack_into('<I', record, 42, 0xFFFFFFFF)
+            struct.pack_into('<H', record, 30, m + len(extra))
+            central += record[:46 + n + m] + extra + record[46 + n + m:]
+            at += 46 + n + m + k
+        end = bytearray(data[eocd:])
+        struct.pack_into('<II', end, 12, len(central), cd_offset)
+        with open(out, 'wb') as f:
+            f.write(data[:cd_offset] + central + end)
+
+    def test_a_zip_without_the_uninstaller_gets_it_in_front_with_its_own_entries_unchanged(self):
+        own = self.put('project/uninstall.exe', b'MZ' + bytes(range(256)) * 20)
+        given = [('readme.txt', b'text ' * 100, zipfile.ZIP_DEFLATED), (SHUO_MING, b'utf-8 flagged', zipfile.ZIP_STORED),
+                 ('empty.dat', b'', zipfile.ZIP_STORED)]
+        src = self.path('given.zip')
+        with zipfile.ZipFile(src, 'w') as z:
+            for name, data, method in given:
+                z.writestr(name, data, method)
+            z.comment = b'a comment'
+        self.zip64_offsets(src, self.path('given64.zip'))
+        for name in ('given.zip', 'given64.zip'):
+            with open(self.path(name), 'rb') as f:
+                original = f.read()
+            packed = self.pack('--zip', self.path(name), '--uninstaller', own)
+            self.assertEqual(self.entries(), [('uninstall.exe', b'MZ' + bytes(range(256)) * 20)] +
+                             [(n, d) for n, d, _ in given], name)
+            with zipfile.ZipFile(self.path('out.zip')) as z:
+                infos = z.infolist()
+                self.assertEqual(z.comment, b'a comment')
+                self.assertEqual(infos[2].flag_bits & 0x800, 0x800)
+            # The given entries' bytes, from the first local header to the central
+            # directory, follow the added one unchanged.
+            start = struct.unpack_from('<I', original, original.rfind(b'PK\x05\x06') + 16)[0]
+            moved = packed.find(b'PK\x03\x04', 4)
+            self.assertEqual(packed[moved:moved + start], original[:start], name)
+            # The same given zip, the same payload.
+            self.assertEqual(self.pack('--zip', self.path(name), '--uninstaller', own), packed)
+
+    def test_a_zip_with_its_own_uninstaller_is_taken_unchanged(self):
+        own = self.put('project/uninstall.exe', b'MZ project')
+        src = self.path('given.zip')
+        with zipfile.ZipFile(src, 'w') as z:
+            z.writestr('a.txt', b'a')
+            z.writestr('Uninstall.exe', b'MZ its own')
+            z.writestr('b.txt', b'b')
+        with open(src, 'rb') as f:
+            self.assertEqual(self.pack('--zip', src, '--uninstaller', own), f.read())
+
     # --- what it refuses -------------------------------------------------
 
     def zip_with(self, name, entries, damage=None):

@@ -1,5 +1,10 @@
 #include "tests/e2e/e2e_fixture.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "tests/support/folder_rights.h"
+
 namespace e2e {
 
 Page WhichPage(HWND hPage)
@@ -147,6 +152,81 @@ std::string MachineState()
     state += SubKeys("SOFTWARE");
     state += SubKeys("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
     return state;
+}
+
+std::string EntryValues()
+{
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C", 0,
+                      KEY_READ, &h) != ERROR_SUCCESS)
+        return "<no key>";
+    std::vector<std::string> lines;
+    for (DWORD i = 0;; ++i)
+    {
+        char name[256];
+        BYTE data[1024] = {};
+        DWORD n = sizeof name, size = sizeof data - 1, type = 0;
+        if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        std::string line = std::string(name) + " ";
+        if (type == REG_DWORD && size == 4)
+            line += "dword " + std::to_string(*reinterpret_cast<DWORD*>(data));
+        else if (type == REG_SZ)
+            line += "sz " + std::string(reinterpret_cast<char*>(data));
+        else
+            line += "type " + std::to_string(type);
+        lines.push_back(line + "\n");
+    }
+    RegCloseKey(h);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+std::string SetupVersionString(const char* name)
+{
+    std::string exe = Build() + "\\setup.exe";
+    DWORD handle = 0, size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
+    std::vector<char> info(size);
+    char* value = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoA(exe.c_str(), 0, size, info.data()) ||
+        !VerQueryValueA(info.data(), (std::string("\\StringFileInfo\\040904B0\\") + name).c_str(),
+                        reinterpret_cast<void**>(&value), &length))
+        return "<none>";
+    return value;
+}
+
+std::string FileRightsDiffer(const std::string& folder)
+{
+    std::string listed, differs;
+    ListTree(folder, listed, false);
+    for (size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
+    {
+        std::string path = listed.substr(at, end - at);
+        std::string why = ProgramFileRightsDiffer(path);
+        if (!why.empty())
+            differs += path + ": " + why + "\n";
+    }
+    return differs;
+}
+
+ULONGLONG FolderBytes(const std::string& folder)
+{
+    ULONGLONG total = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+    {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            total += (ULONGLONG(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return total;
 }
 
 void UninstallTest::InstallDefault()

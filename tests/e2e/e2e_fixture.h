@@ -60,6 +60,16 @@ void ListTree(const std::string& folder, std::string& out, bool bRecursive = tru
 std::string SubKeys(const char* path);
 std::string MachineState();
 
+// The uninstall entry's values, one line each in the order of their names:
+// name, type and data; "<no key>" without the entry.
+std::string EntryValues();
+// A string of setup.exe's version resource ("ProductVersion", "CompanyName").
+std::string SetupVersionString(const char* name);
+// What each file in the folder has of a program file's rights; empty when all have them.
+std::string FileRightsDiffer(const std::string& folder);
+// The sizes of the files in the folder, added up.
+ULONGLONG FolderBytes(const std::string& folder);
+
 class SetupTest : public ::testing::Test
 {
 protected:

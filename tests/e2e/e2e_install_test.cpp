@@ -1,6 +1,7 @@
 // Installations off the happy path, driven from outside: over a running copy
 // of the product, and into a drive root.
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/folder_rights.h"
 
 namespace e2e {
 namespace {
@@ -127,6 +128,10 @@ TEST_F(UninstallTest, InstallationCancelledAtAFileCanStillBeUninstalled)
 
 TEST_F(UninstallTest, DriveRootAsInstallFolderAndItsUninstallation)
 {
+    // Nothing of an earlier run that stopped: the files are new ones.
+    for (const char* name : kFiles)
+        DeleteFileA((std::string("C:\\") + name).c_str());
+    DeleteFileA("C:\\uninstall.ini");
     Start();
     GoToDestination();
     TryFolder("C:\\");
@@ -141,6 +146,11 @@ TEST_F(UninstallTest, DriveRootAsInstallFolderAndItsUninstallation)
     for (const char* name : kFiles)
         EXPECT_TRUE(FileExists(std::string("C:\\") + name)) << name;
     EXPECT_EQ(UninstallString(), "\"C:\\uninstall.exe\"");
+    // In the root, where every user may create and change files, the product's
+    // files have a program file's rights.
+    for (const char* name : kFiles)
+        EXPECT_EQ(ProgramFileRightsDiffer(std::string("C:\\") + name), "") << name;
+    EXPECT_EQ(ProgramFileRightsDiffer("C:\\uninstall.ini"), "");
 
     // The uninstaller removes the product's files from the root, and the root stays.
     StartUninstall(IDYES);

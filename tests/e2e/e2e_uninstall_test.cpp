@@ -53,9 +53,25 @@ TEST_F(UninstallTest, RemovesEverythingTheInstallationMade)
     InstallDefault();
     ASSERT_NE(MachineState(), before);
     EXPECT_EQ(UninstallString(), "\"" + kDir + "uninstall.exe\"");
+    // What the installed-programs list shows: version and maker as setup.exe's
+    // version resource names them, the size of the installed files (the
+    // record among them) in KB.
+    EXPECT_EQ(EntryValues(), "DisplayIcon sz " + kDir + "Tarvexion.exe,0\n"
+                             "DisplayName sz Ostrevan4.1C\n"
+                             "DisplayVersion sz " + SetupVersionString("ProductVersion") + "\n"
+                             "EstimatedSize dword " + std::to_string((FolderBytes(kDefaultFolder) + 1023) / 1024) + "\n"
+                             "InstallLocation sz " + kDir + "\n"
+                             "NoModify dword 1\n"
+                             "NoRepair dword 1\n"
+                             "Publisher sz " + SetupVersionString("CompanyName") + "\n"
+                             "UninstallString sz \"" + kDir + "uninstall.exe\"\n");
+    EXPECT_EQ(SetupVersionString("CompanyName"), "Korvalend");
+    // Every installed file, uninstall.ini too, has a program file's rights.
+    EXPECT_EQ(FileRightsDiffer(kDefaultFolder), "");
     StartUninstall(IDYES);
     EXPECT_EQ(FinalMessage(), "Uninstall succeed!");
     EXPECT_EQ(MachineState(), before);
+    EXPECT_EQ(EntryValues(), "<no key>");
     HKEY h;
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server", 0, KEY_READ, &h), ERROR_SUCCESS);
     DeleteFileA("D:\\Program.exe");
@@ -266,6 +282,10 @@ TEST_F(UninstallTest, CreatedFoldersHaveAProgramFoldersRightsAnExistingOneKeepsI
     ASSERT_TRUE(m_process->WaitForExit(kWait));
     EXPECT_TRUE(FileExists("D:\\Inst1\\uninstall.ini"));
     EXPECT_EQ(SecurityOf("D:\\Inst1"), rights);
+    // The files in it have a program file's rights all the same.
+    EXPECT_EQ(FileRightsDiffer("D:\\Inst1"), "");
+    WriteBytes("D:\\Inst1\\plain.txt", "plain");
+    EXPECT_NE(ProgramFileRightsDiffer("D:\\Inst1\\plain.txt"), "") << "a plain file has them: nothing was tested";
 
     // Two folders made at once: the one above the install folder gets the rights too.
     Start();
@@ -356,6 +376,8 @@ TEST_F(Win64Test, InstallAndUninstallLeaveTheMachineAsItWas)
     EXPECT_EQ(Value64("Software\\WOW6432Node\\Korvalend Server", "Language"), "936");
     EXPECT_EQ(Value64(entry, "DisplayName"), "Ostrevan4.1C");
     EXPECT_EQ(Value64(entry, "UninstallString"), "\"" + kDir + "uninstall.exe\"");
+    EXPECT_EQ(Value64(entry, "DisplayIcon"), kDir + "Tarvexion.exe,0");
+    EXPECT_EQ(Value64(entry, "NoRepair"), "1");
     // Nothing in the 64-bit programs' part.
     EXPECT_EQ(Value64("Software\\Korvalend Server", "Language"), "<no key>");
     EXPECT_EQ(Value64("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C", "DisplayName"),

@@ -1,4 +1,7 @@
 // The uninstall script's lines and encoding, the registry writers, and the shortcuts.
+#include <algorithm>
+#include <cstring>
+
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -7,6 +10,7 @@
 #include "install/shortcuts.h"
 #include "tests/install/install_test_env.h"
 #include "tests/support/product_script.h"
+#include "res/version.h"
 
 namespace {
 
@@ -89,6 +93,59 @@ TEST_F(ScriptTest, WritersSkipSilentlyWithoutAScript)
     EXPECT_EQ(ReadFileBytes(g_strInstallDir + "uninstall.ini"), "");
 }
 
+// Each line is in the file the moment it is written, so that a run killed
+// after it leaves it; the line of a file that was not written after all can be
+// taken back.
+TEST_F(ScriptTest, EachLineIsInTheFileAtOnceAndTheLastCanBeTakenBack)
+{
+    const std::string path = g_strInstallDir + "uninstall.ini";
+    auto onDisk = [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+        return ULONGLONG(data.nFileSizeLow);
+    };
+    const std::string first = "J0,2,SOFTWARE\\Ostrevan4.1C,\r\n";
+    WriteScriptKeyLine("SOFTWARE");
+    EXPECT_EQ(onDisk(), first.size());
+    const ULONGLONG nEnd = ScriptEnd();
+    EXPECT_EQ(nEnd, first.size());
+    WriteScriptFileLine("C:\\not written.txt");
+    EXPECT_EQ(onDisk(), first.size() + std::string("P0,C:\\not written.txt,0\r\n").size());
+    TakeBackScriptTo(nEnd);
+    EXPECT_EQ(onDisk(), first.size());
+    EXPECT_EQ(FlushScript(), 0u);
+    WriteScriptFileLine("C:\\written.txt");
+    EXPECT_EQ(ScriptLines(), (std::vector<std::string>{"J0,2,SOFTWARE\\Ostrevan4.1C,", "P0,C:\\written.txt,0"}));
+}
+
+// The text file's length with what it still buffers, and cutting it back in
+// the buffer or in the file; a file taken over goes on where its handle stands.
+TEST_F(ScriptTest, TextFileLengthAndCuttingBack)
+{
+    const std::string path = m_dir.path() + "\\text.txt";
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, "head\r\n", 6, &written, nullptr);
+    CStdioFile file;
+    file.Attach(h, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
+    EXPECT_EQ(file.GetPosition(), 6u);
+    file.WriteString("one\ntwo\n");  // buffered
+    EXPECT_EQ(file.GetPosition(), 16u);
+    EXPECT_FALSE(file.SetLength(17));
+    EXPECT_TRUE(file.SetLength(11));  // "two" taken back from the buffer
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.GetPosition(), 11u);
+    file.WriteString("three\n");
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.GetPosition(), 18u);
+    EXPECT_TRUE(file.SetLength(11));  // "three" taken back from the file itself
+    EXPECT_EQ(file.GetPosition(), 11u);
+    file.WriteString("four\n");
+    file.Close();
+    EXPECT_EQ(ReadFileBytes(path), "head\r\none\r\nfour\r\n");
+}
+
 TEST(Registry, RootsAndValueLimits)
 {
     CRegistryKey key;
@@ -148,6 +205,83 @@ TEST(Registry, LanguageValueAndUninstallEntry)
         EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "Ostrevan4.1C");
     }
     g_strInstallDir.clear();
+}
+
+// Every value of a key, one line each in the order of their names (Wine lists
+// them so, Windows in the order written): name, type and data (strings as
+// text, DWORDs as numbers).
+std::string KeyValues(HKEY root, const char* key)
+{
+    HKEY h;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return "<no key>";
+    std::vector<std::string> lines;
+    for (DWORD i = 0;; ++i)
+    {
+        char name[256];
+        BYTE data[1024] = {};
+        DWORD n = sizeof name, size = sizeof data - 1, type = 0;
+        if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        std::string line = std::string(name) + " ";
+        const char* text = reinterpret_cast<char*>(data);
+        if (type == REG_DWORD && size == 4)
+            line += "dword " + std::to_string(*reinterpret_cast<DWORD*>(data));
+        else if (type == REG_SZ)
+            line += "sz " + std::string(text) + (size == std::strlen(text) + 1 ? "" : " <size>");
+        else
+            line += "type " + std::to_string(type);
+        lines.push_back(line + "\n");
+    }
+    RegCloseKey(h);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+// What the installed-programs list shows of the product: its icon, version,
+// maker, folder, size, and no Modify or Repair.
+TEST(Registry, TheEntryDescribesTheProductForTheInstalledProgramsList)
+{
+    const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C";
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+    // Without an entry there is nothing to give a size to, and none is made for it.
+    EXPECT_FALSE(WriteInstalledSize(5000));
+    EXPECT_EQ(KeyValues(HKEY_LOCAL_MACHINE, key), "<no key>");
+
+    // A comma in the folder's name is not taken for the icon's index.
+    g_strInstallDir = "D:\\Apps, Tools\\Ostrevan4.1C\\";
+    ASSERT_TRUE(WriteUninstallEntry());
+    const std::string head = "DisplayIcon sz D:\\Apps, Tools\\Ostrevan4.1C\\Tarvexion.exe,0\n"
+                             "DisplayName sz Ostrevan4.1C\n"
+                             "DisplayVersion sz " PRODUCT_VERSION_TEXT "\n";
+    const std::string tail = "InstallLocation sz D:\\Apps, Tools\\Ostrevan4.1C\\\n"
+                             "NoModify dword 1\n"
+                             "NoRepair dword 1\n"
+                             "Publisher sz " PRODUCT_PUBLISHER "\n"
+                             "UninstallString sz \"D:\\Apps, Tools\\Ostrevan4.1C\\uninstall.exe\"\n";
+    EXPECT_EQ(KeyValues(HKEY_LOCAL_MACHINE, key), head + tail);
+    EXPECT_EQ(std::string(PRODUCT_VERSION_TEXT), "4.1.0.0");
+    EXPECT_EQ(std::string(PRODUCT_PUBLISHER), "Korvalend");
+
+    // In KB, rounded up; written last, at the end of the run.
+    const struct
+    {
+        ULONGLONG nBytes;
+        DWORD nKilobytes;
+    } sizes[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {5000, 5}, {ULONGLONG(0xFFFFFFFF) * 1024, 0xFFFFFFFF},
+                 {ULONGLONG(0xFFFFFFFF) * 1024 + 1, 0xFFFFFFFF}};
+    for (const auto& c : sizes)
+    {
+        EXPECT_TRUE(WriteInstalledSize(c.nBytes));
+        EXPECT_EQ(KeyValues(HKEY_LOCAL_MACHINE, key),
+                  head + "EstimatedSize dword " + std::to_string(c.nKilobytes) + "\n" + tail)
+            << c.nBytes;
+    }
+    g_strInstallDir.clear();
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
 }
 
 using ShortcutTest = InstallFolderTest;

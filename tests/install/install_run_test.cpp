@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "framework/code_page.h"
+#include "install/folder_security.h"
 #include "install/install_run.h"
 #include "tests/install/install_test_env.h"
+#include "tests/support/folder_rights.h"
 #include "tests/support/msgbox_watcher.h"
 #include "tests/support/zip_writer.h"
 
 #include <commctrl.h>
+#include <sddl.h>
 
 namespace {
 
@@ -353,6 +356,174 @@ TEST_F(InstallRunTest, ProgressRangeBeyond16Bits)
     EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 70000);
 }
 
+// What the install run hands the system for the rights of each file it writes:
+// the descriptor given at creation, and the one set on a file it replaces.
+struct RightsCall
+{
+    std::string path;          // CreateFile's; empty for a descriptor set on a handle
+    std::string differs;       // from a program file's rights; empty when exactly those
+    DWORD dwDisposition = 0;   // CreateFile's
+    SECURITY_INFORMATION what = 0;  // SetSecurityInfo's
+    ULONGLONG nScriptOnDisk = 0;  // the size of the install folder's uninstall.ini at that moment
+};
+
+// The size of a file on the disk now, without opening it (the run holds the
+// script open without sharing).
+ULONGLONG SizeOnDisk(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+std::vector<RightsCall> s_rightsCalls;
+
+HANDLE WINAPI RecordCreate(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                           DWORD flags, HANDLE hTemplate)
+{
+    RightsCall call;
+    call.path = path;
+    call.differs = ProgramDescriptorDiffers(sa ? sa->lpSecurityDescriptor : nullptr, 0, RunsAsAdministrator());
+    call.dwDisposition = disposition;
+    call.nScriptOnDisk = SizeOnDisk(g_strInstallDir + "uninstall.ini");
+    s_rightsCalls.push_back(call);
+    return CreateFileA(path, access, share, sa, disposition, flags, hTemplate);
+}
+
+DWORD WINAPI RecordSet(HANDLE h, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner, PSID group, PACL dacl,
+                       PACL sacl)
+{
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    if (what & OWNER_SECURITY_INFORMATION)
+        SetSecurityDescriptorOwner(&sd, owner, FALSE);
+    if (what & DACL_SECURITY_INFORMATION)
+        SetSecurityDescriptorDacl(&sd, TRUE, dacl, FALSE);
+    if (what & PROTECTED_DACL_SECURITY_INFORMATION)
+        SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    RightsCall call;
+    call.differs = ProgramDescriptorDiffers(&sd, 0, RunsAsAdministrator());
+    call.what = what;
+    s_rightsCalls.push_back(call);
+    return SetSecurityInfo(h, type, what, owner, group, dacl, sacl);
+}
+
+class FileRightsTest : public InstallRunTest
+{
+protected:
+    void SetUp() override
+    {
+        InstallRunTest::SetUp();
+        m_saved = g_fileRightsCalls;
+        g_fileRightsCalls = {RecordCreate, RecordSet};
+        s_rightsCalls.clear();
+    }
+    void TearDown() override
+    {
+        g_fileRightsCalls = m_saved;
+        InstallRunTest::TearDown();
+    }
+    FileRightsCalls m_saved = {};
+};
+
+// Every file the run writes, uninstall.ini among them, gets a program file's
+// rights wherever the install folder is: one that existed before (whose own
+// rights stay), a drive root, one the destination page made. A file that was
+// there already is replaced and given them too.
+TEST_F(FileRightsTest, EveryFileGetsAProgramFilesRightsWhereverTheFolderIs)
+{
+    const std::string made = m_dir.path() + "\\made";
+    ASSERT_TRUE(CreateDirectoryA(made.c_str(), nullptr));
+    ASSERT_TRUE(SecureCreatedFolder(made));
+    const std::string existingRights = SecurityOf(m_dir.path());
+    const std::string mine = "ostrevan_rights_a.txt", again = "ostrevan_rights_b.txt";
+    std::string zip = MakeZip({{mine, "new"}, {again, "replaced"}});
+    PayloadModule payload(&zip);
+
+    for (const std::string& dir : {m_dir.path() + "\\", std::string("C:\\"), made + "\\"})
+    {
+        // A file of the same name from before, with the folder's rights.
+        HANDLE h = CreateFileA((dir + again).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << dir;
+        CloseHandle(h);
+        // The script is there already in the test's own folder, opened by the fixture.
+        const bool bScriptThere = FileExists(dir + "uninstall.ini");
+        s_rightsCalls.clear();
+        g_strInstallDir = dir;
+        ASSERT_TRUE(OpenUninstallScript(dir)) << dir;
+        ASSERT_TRUE(RunInstall(m_host.hwnd())) << dir;
+        g_uninstallScript.Close();
+
+        // Each file made with the rights, and a file that was there given them.
+        std::vector<std::string> calls;
+        for (const RightsCall& call : s_rightsCalls)
+        {
+            EXPECT_EQ(call.differs, "") << dir << " " << call.path;
+            if (call.path.empty())
+            {
+                EXPECT_EQ(call.what, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION |
+                                         (RunsAsAdministrator() ? OWNER_SECURITY_INFORMATION : 0))
+                    << dir;
+                calls.push_back("set");
+                continue;
+            }
+            EXPECT_EQ(call.dwDisposition, DWORD(CREATE_ALWAYS)) << call.path;
+            calls.push_back(call.path);
+        }
+        std::vector<std::string> expected = {dir + "uninstall.ini", dir + mine, dir + again, "set"};
+        if (bScriptThere)
+            expected.insert(expected.begin() + 1, "set");
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(ReadFileBytes(dir + again), "replaced");
+
+        // The rights as the system keeps them. Wine keeps Unix permission bits
+        // only: a file made with these rights has no entry for Everyone there,
+        // while rights set on a file in place read back as they were.
+        for (const std::string& name : {std::string("uninstall.ini"), mine, again})
+        {
+            const bool bReplaced = name == again || (name == "uninstall.ini" && bScriptThere);
+            if (!RunsUnderWine() || !bReplaced)
+            {
+                EXPECT_EQ(ProgramFileRightsDiffer(dir + name), "") << dir + name;
+            }
+        }
+    }
+    EXPECT_EQ(SecurityOf(m_dir.path()), existingRights);
+    for (const char* name : {"ostrevan_rights_a.txt", "ostrevan_rights_b.txt", "uninstall.ini"})
+        DeleteFileA((std::string("C:\\") + name).c_str());
+}
+
+// A run killed at any moment leaves every file it wrote recorded: each file's
+// line is in the file on the disk (not in a buffer) before the file is made.
+TEST_F(FileRightsTest, EachFilesLineIsOnTheDiskBeforeTheFileIsMade)
+{
+    std::vector<ZipItem> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back({"file" + std::to_string(i) + ".txt", std::string(size_t(i), 'x')});
+    std::string zip = MakeZip(items);
+    PayloadModule payload(&zip);
+    ASSERT_TRUE(RunInstall(m_host.hwnd()));
+    const std::string dir = g_strInstallDir;
+    std::vector<std::string> lines = ScriptLines();
+
+    // The bytes of the script up to and including each file's line.
+    ULONGLONG nRecorded = 0;
+    size_t nLine = 0;
+    std::vector<std::string> seen;
+    for (const RightsCall& call : s_rightsCalls)
+    {
+        if (call.path.empty() || call.path == dir + "uninstall.ini")
+            continue;
+        while (nLine < lines.size() && lines[nLine] != "P0," + call.path + ",0")
+            nRecorded += lines[nLine++].size() + 2;
+        ASSERT_LT(nLine, lines.size()) << call.path << " is not recorded";
+        nRecorded += lines[nLine++].size() + 2;
+        EXPECT_EQ(call.nScriptOnDisk, nRecorded) << call.path;
+        seen.push_back(call.path);
+    }
+    EXPECT_EQ(seen.size(), items.size());
+}
+
 TEST(EntryNames, SafetyRules)
 {
     SelectLanguage(936);
@@ -433,16 +604,6 @@ TEST_F(FullDisk, ShortWriteOfAnInstalledFileAsksAndCancelFailsTheRun)
     EXPECT_EQ(script.find("big.bin"), std::string::npos);
 }
 
-// The size of a file on the disk now, without opening it (the run holds the
-// script open without sharing).
-ULONGLONG SizeOnDisk(const std::string& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // Fills drive T: so that only nLeft bytes stay free; the file is removed with
 // the test's folder or when the user "makes room".
 void FillDiskLeaving(const std::string& path, ULONGLONG nLeft)
@@ -491,18 +652,25 @@ TEST_F(FullDisk, RoomMadeAtTheQuestionLetsTheRunFinishWithTheWholeRecord)
 
 TEST_F(FullDisk, RecordThatCannotReachTheDiskFailsTheRunUnlessRoomIsMade)
 {
+    const char kEntry[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C";
     for (int nAnswer : {IDCANCEL, IDRETRY})
     {
         RemoveTree("T:\\inst");
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEntry);
         CreateDirectoryA("T:\\inst", nullptr);
         g_strInstallDir = "T:\\inst\\";
         ASSERT_TRUE(OpenUninstallScript(g_strInstallDir));
-        // Room for the installed file only: the record's lines stay buffered
-        // until the end of the run, when there is no room left for them.
-        FillDiskLeaving("T:\\inst\\filler", 4096);
+        // No room even for the record's first lines: nothing may be made
+        // before they are on the disk, not even the uninstall entry.
+        FillDiskLeaving("T:\\inst\\filler", 0);
         std::string zip = MakeZip({{"only.txt", "x"}});
         PayloadModule payload(&zip);
-        MessageBoxWatcher watcher([nAnswer](const SeenMessageBox&) {
+        bool bEntryBeforeAnswer = true;
+        MessageBoxWatcher watcher([&](const SeenMessageBox&) {
+            HKEY h;
+            bEntryBeforeAnswer = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntry, 0, KEY_READ, &h) == ERROR_SUCCESS;
+            if (bEntryBeforeAnswer)
+                RegCloseKey(h);
             if (nAnswer == IDRETRY)
                 DeleteFileA("T:\\inst\\filler");
             return nAnswer;
@@ -510,6 +678,12 @@ TEST_F(FullDisk, RecordThatCannotReachTheDiskFailsTheRunUnlessRoomIsMade)
         EXPECT_EQ(RunInstall(m_host.hwnd()), nAnswer == IDRETRY) << nAnswer;
         ASSERT_EQ(watcher.Seen().size(), 1u);
         EXPECT_EQ(watcher.Seen()[0].text, "T:\\inst\\uninstall.ini\n\n" + Reason(ERROR_DISK_FULL));
+        EXPECT_FALSE(bEntryBeforeAnswer) << "the entry was made before it was recorded";
+        HKEY h;
+        bool bEntry = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntry, 0, KEY_READ, &h) == ERROR_SUCCESS;
+        if (bEntry)
+            RegCloseKey(h);
+        EXPECT_EQ(bEntry, nAnswer == IDRETRY);
         ULONGLONG nOnDisk = SizeOnDisk("T:\\inst\\uninstall.ini");
         g_uninstallScript.Close();
         std::string script = ReadFileBytes("T:\\inst\\uninstall.ini");
@@ -519,10 +693,13 @@ TEST_F(FullDisk, RecordThatCannotReachTheDiskFailsTheRunUnlessRoomIsMade)
             ASSERT_GT(script.size(), last.size());
             EXPECT_EQ(script.substr(script.size() - last.size()), last);
             EXPECT_EQ(nOnDisk, script.size());
+            EXPECT_EQ(ReadFileBytes("T:\\inst\\only.txt"), "x");
         }
         else
         {
             EXPECT_EQ(nOnDisk, 0u);
+            EXPECT_EQ(script, "");
+            EXPECT_FALSE(FileExists("T:\\inst\\only.txt"));
         }
     }
 }
