@@ -25,9 +25,11 @@ std::string UnixPath(const std::string& path)
     return result;
 }
 
-// Runs a Unix program, as Wine lets a Windows one do, and waits for its end.
-// Wine tells no exit code of such a program: the caller looks at what it did.
-void RunUnix(const std::string& commandLine)
+// Runs a Unix program, as Wine lets a Windows one do, and waits until done
+// says it has done its work. Wine tells neither the end nor the exit code of
+// such a program.
+template <typename Done>
+bool RunUnix(const std::string& commandLine, Done done)
 {
     const std::string program = "Z:" + commandLine.substr(0, commandLine.find(' '));
     std::vector<char> line(commandLine.begin(), commandLine.end());
@@ -36,10 +38,22 @@ void RunUnix(const std::string& commandLine)
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return;
-    WaitForSingleObject(pi.hProcess, 30000);
+        return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    for (int i = 0; i < 300; ++i)
+    {
+        if (done())
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+bool IsLink(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool MakeJunction(const std::string& link, const std::string& target)
@@ -85,17 +99,14 @@ bool MakeFolderLink(const std::string& link, const std::string& target)
     const std::string unixLink = UnixPath(link), unixTarget = UnixPath(target);
     if (unixLink.empty() || unixTarget.empty())
         return false;
-    RunUnix("/bin/ln -s \"" + unixTarget + "\" \"" + unixLink + "\"");
-    const DWORD attributes = GetFileAttributesA(link.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return RunUnix("/bin/ln -s \"" + unixTarget + "\" \"" + unixLink + "\"", [&] { return IsLink(link); });
 }
 
 bool RemoveFolderLink(const std::string& link)
 {
     const std::string unixLink = UnixPath(link);
-    if (!unixLink.empty())
-        RunUnix("/bin/rm \"" + unixLink + "\"");
-    else
-        RemoveDirectoryA(link.c_str());
-    return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (unixLink.empty())
+        return RemoveDirectoryA(link.c_str()) != FALSE;
+    return RunUnix("/bin/rm \"" + unixLink + "\"",
+                   [&] { return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
