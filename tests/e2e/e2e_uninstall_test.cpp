@@ -364,13 +364,15 @@ TEST_F(UninstallTest, WhatCannotBeRemovedIsNamedWithTheSystemsReason)
         EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION)) << folder;
     }
     Answer(retry, IDNO);
-    EXPECT_EQ(FinalMessage(),
+    std::string icon;
+    EXPECT_EQ(FinalMessage(&icon),
               "Not removed:\n" + dll + "\n    " + Reason(ERROR_SHARING_VIOLATION) +
                   "\n    It is not left to the next start of Windows: others than administrators can change the folders "
                   "on its way.\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalend Server\\Language\n    " +
                   Reason(ERROR_ACCESS_DENIED) + "\n" + kDefaultFolder + "\n    " + Reason(ERROR_DIR_NOT_EMPTY) +
                   "\nThe files created befor(or after) install, and future other application procedure or you will "
                   "possibly need them\n\nOstrevan4.1C was not removed completely.");
+    EXPECT_EQ(icon, "warning");
     CloseHandle(held);
     EXPECT_EQ(PendingAtNextStart(), pending);
     EXPECT_TRUE(FileExists(dll));
@@ -407,8 +409,10 @@ TEST_F(UninstallTest, AnInstallFolderSwappedForALinkBeforeTheRemovalIsRefused)
     const bool bLinked = bMoved && MakeFolderLink(kDefaultFolder, bait);
     EXPECT_TRUE(bLinked);
     Answer(pause, IDOK);
-    EXPECT_EQ(FinalMessage(), "A folder the uninstaller works in is a link to another folder:\n" +
-                                  std::string(kDefaultFolder) + "\n\nNothing was removed.");
+    std::string icon;
+    EXPECT_EQ(FinalMessage(&icon), "A folder the uninstaller works in is a link to another folder:\n" +
+                                       std::string(kDefaultFolder) + "\n\nNothing was removed.");
+    EXPECT_EQ(icon, "warning");
     for (const char* name : names)
         EXPECT_EQ(ReadFileBytes(bait + "\\" + name), "bait") << name;
 
