@@ -2,7 +2,8 @@
 // Started from the installed-programs list or the Start menu, it asks first,
 // then hands the work to a copy of itself in a private temporary folder, so
 // that its own file and the script can be removed as well. It removes only what
-// the installer makes; a script naming anything else is refused whole.
+// the installer makes; a script naming anything else is refused whole, and so
+// is any removal without the administrator's rights.
 // Here are the program's messages and its hand-off; reading the script, the
 // plan and the removal are the layers below (uninstall_script.h,
 // removal_plan.h, removal.h).
