@@ -11,6 +11,7 @@
 #include "framework/app.h"
 #include "framework/code_page.h"
 #include "framework/msgbox.h"
+#include "framework/system_error.h"
 #include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
@@ -64,29 +65,6 @@ DWORD WriteNewFile(const std::string& path, const unsigned char* data, size_t si
     if (hFile == INVALID_HANDLE_VALUE)
         return dwError;
     return WriteAndClose(hFile, path, data, size);
-}
-
-// The system's own sentence for an error code, in the system's language.
-std::wstring SystemReason(DWORD dwError)
-{
-    wchar_t* pText = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, dwError, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
-    std::wstring reason;
-    if (n > 0 && pText)
-        reason.assign(pText, n);
-    if (pText)
-        LocalFree(pText);
-    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
-        reason.pop_back();
-    if (reason.empty())
-    {
-        wchar_t code[32];
-        wsprintfW(code, L"Error %lu", dwError);
-        reason = code;
-    }
-    return reason;
 }
 
 // The temporary payload copy is deleted on every way out of the run.

@@ -68,6 +68,39 @@ bool SameText(const std::string& a, const std::string& b)
     return true;
 }
 
+// The folder, and every folder above it, among the folders the removal holds:
+// each once, after the one above it. Its index there.
+size_t HoldChain(const PathParts& folder, bool bRemove, CMachine& machine, RemovalPlan& plan)
+{
+    size_t nParent = kNoFolder;
+    for (size_t k = 0; k <= folder.names.size(); ++k)
+    {
+        const std::wstring path = Join(folder, k);
+        size_t i = 0;
+        while (i < plan.held.size() && !SameName(plan.held[i].path, path))
+            ++i;
+        if (i == plan.held.size())
+        {
+            HeldFolder held;
+            held.path = path;
+            held.shown = NarrowLossy(path, CP_ACP);
+            held.nParent = nParent;
+            held.dwFound = machine.Identify(path, held.identity);
+            plan.held.push_back(held);
+        }
+        nParent = i;
+    }
+    if (bRemove)
+        plan.held[nParent].bRemove = true;
+    return nParent;
+}
+
+// What is there now: the removal acts only on the very same file.
+void Look(Target& target, CMachine& machine)
+{
+    target.dwFound = machine.Identify(target.path, target.identity);
+}
+
 std::string Refused(int nLine, const std::string& what, const std::string& path)
 {
     return "line " + std::to_string(nLine) + " names " + what + ": " + path;
@@ -167,6 +200,9 @@ bool PlanRemoval(const UninstallScript& script, const Places& places, CMachine& 
                 error = Refused(line.nLine, "a folder that this installation did not make", line.path);
                 return false;
             }
+            target.nFolder = HoldChain(folder, true, machine, plan);
+            target.dwFound = plan.held[target.nFolder].dwFound;
+            target.identity = plan.held[target.nFolder].identity;
             plan.folders.push_back(target);
             continue;
         }
@@ -208,11 +244,21 @@ bool PlanRemoval(const UninstallScript& script, const Places& places, CMachine& 
             return false;
         }
         plan.bDesktopRecorded = plan.bDesktopRecorded || bDesktopLink;
+        target.nFolder = HoldChain(Parent(file), false, machine, plan);
+        Look(target, machine);
         plan.files.push_back(target);
     }
 
     plan.script = Target{NarrowLossy(ScriptPath(places.installDir), CP_ACP), ScriptPath(places.installDir)};
+    plan.script.nFolder = HoldChain(dir, false, machine, plan);
+    Look(plan.script, machine);
     if (!script.bComplete && !plan.bInstallFolderRecorded && !bRoot)
-        plan.folders.push_back(Target{NarrowLossy(places.installDir, CP_ACP), places.installDir});
+    {
+        Target folder{NarrowLossy(places.installDir, CP_ACP), places.installDir};
+        folder.nFolder = HoldChain(dir, true, machine, plan);
+        folder.dwFound = plan.held[folder.nFolder].dwFound;
+        folder.identity = plan.held[folder.nFolder].identity;
+        plan.folders.push_back(folder);
+    }
     return true;
 }

@@ -3,17 +3,43 @@
 // before anything is removed; the plan lists what the removal then acts on.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "uninstall/machine.h"
 #include "uninstall/places.h"
 #include "uninstall/uninstall_script.h"
 
-// A path as the script names it, and as the system's wide calls take it.
+// No folder: a drive root has no folder above it.
+inline constexpr size_t kNoFolder = size_t(-1);
+
+// A path as the script names it, and as the system's wide calls take it, with
+// what the plan found there.
 struct Target
 {
+    Target() = default;
+    Target(std::string shownPath, std::wstring widePath) : shown(std::move(shownPath)), path(std::move(widePath)) {}
+
     std::string shown;
     std::wstring path;
+    // A file: the folder it is in; a folder: the folder itself. An index into
+    // RemovalPlan::held.
+    size_t nFolder = kNoFolder;
+    DWORD dwFound = ERROR_FILE_NOT_FOUND;  // ERROR_SUCCESS: there, as identity says
+    FileIdentity identity;
+};
+
+// A folder the removal holds open while it works, so that nobody can rename or
+// replace it in between: one it removes, one that holds something it removes,
+// and every folder above those up to the drive's root.
+struct HeldFolder
+{
+    std::wstring path;    // spelled as the system keeps it
+    std::string shown;
+    size_t nParent = kNoFolder;  // the folder above, an index into RemovalPlan::held
+    bool bRemove = false;        // the script names it: held with the right to remove it
+    DWORD dwFound = ERROR_FILE_NOT_FOUND;
+    FileIdentity identity;
 };
 
 struct RegistryName
@@ -31,6 +57,7 @@ struct RemovalPlan
     std::vector<RegistryName> values;      // script order
     std::vector<RegistryName> keys;        // script order
     Target script;                         // the script itself, removed once the registry is done
+    std::vector<HeldFolder> held;          // each folder after the one above it
     bool bInstallFolderRecorded = false;   // a U line for the install folder (a drive root too)
     bool bGroupRecorded = false;           // a U line for the Start-menu group
     bool bDesktopRecorded = false;         // a P line for the desktop link

@@ -1,6 +1,8 @@
-// The uninstaller's last message: the files that go at Windows' next start, the
-// folders that stay because something else is in them, what a record cut short
-// could not say, and the script's closing text.
+// The uninstaller's last message: each file, folder, key or value still there
+// with the system's reason and whether it goes at Windows' next start, what a
+// record cut short could not say, and the script's closing text only when
+// everything the script names is gone. A removal refused before it began says
+// which folder it would not work in.
 #pragma once
 #include <string>
 

@@ -2,7 +2,8 @@
 // Started from the installed-programs list or the Start menu, it asks first,
 // then hands the work to a copy of itself in a private temporary folder, so
 // that its own file and the script can be removed as well. It removes only what
-// the installer makes; a script naming anything else is refused whole.
+// the installer makes; a script naming anything else is refused whole, and so
+// is any removal without the administrator's rights.
 // Here are the program's messages and its hand-off; reading the script, the
 // plan and the removal are the layers below (uninstall_script.h,
 // removal_plan.h, removal.h).
@@ -89,6 +90,29 @@ void Refuse(const std::string& headline, const std::string& why, const std::wstr
                 kFallbackTitle, MB_OK | MB_ICONSTOP);
 }
 
+// Without the rights or the calls the removal needs, says so: nothing is removed.
+bool CanRemove(CMachine& machine)
+{
+    const std::string why = ReasonNotToRemove(machine);
+    if (why.empty())
+        return true;
+    MessageBoxA(nullptr, why.c_str(), kFallbackTitle, MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+#ifdef UNINSTALL_TEST_SEAM
+// Test builds only: a pause between the plan and the removal, in which a test
+// changes the machine as someone else could.
+void BetweenPlanAndRemoval()
+{
+    MessageBoxA(nullptr, "Between the plan and the removal", "Uninstall test seam", MB_OK);
+}
+#else
+void BetweenPlanAndRemoval()
+{
+}
+#endif
+
 // Reads the script beside the program and checks every line; says what is wrong otherwise.
 bool LoadScript(const std::wstring& dir, CMachine& machine, UninstallScript& script, RemovalPlan& plan)
 {
@@ -124,8 +148,9 @@ RemovalResult Remove(const UninstallScript& script, const RemovalPlan& plan, CMa
 
 void ShowReport(const UninstallScript& script, const RemovalPlan& plan, const RemovalResult& result)
 {
+    const bool bAllGone = result.refusedFolder.empty() && result.leftovers.empty();
     MessageBoxA(nullptr, RemovalReport(script, plan, result).c_str(), script.Message(kMsgTitle).c_str(),
-                MB_OK | MB_ICONINFORMATION);
+                MB_OK | (bAllGone ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 // The copy in the temporary folder: waits for the program it was copied from,
@@ -141,8 +166,9 @@ int RunWorker(DWORD parentPid, const std::wstring& dir)
     CSystemMachine machine;
     UninstallScript script;
     RemovalPlan plan;
-    if (!LoadScript(dir, machine, script, plan))
+    if (!CanRemove(machine) || !LoadScript(dir, machine, script, plan))
         return 1;
+    BetweenPlanAndRemoval();
     ShowReport(script, plan, Remove(script, plan, machine));
     const std::wstring self = ModulePath();
     MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -172,7 +198,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     CSystemMachine machine;
     UninstallScript script;
     RemovalPlan plan;
-    if (!LoadScript(dir, machine, script, plan))
+    if (!CanRemove(machine) || !LoadScript(dir, machine, script, plan))
         return 1;
     std::string question = script.Message(kMsgConfirm, script.Message(kMsgProductName));
     if (!script.bComplete)
@@ -191,9 +217,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         CloseHandle(hWorker);
         return 0;
     }
-    // No copy could be started: do the work here; this file goes at the next start.
-    RemovalResult result = Remove(script, plan, machine);
-    MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    ShowReport(script, plan, result);
+    // No copy could be started: do the work here; this file is left to the next start.
+    if (!LoadScript(dir, machine, script, plan))
+        return 1;
+    BetweenPlanAndRemoval();
+    ShowReport(script, plan, Remove(script, plan, machine));
     return 0;
 }

@@ -265,9 +265,11 @@ void UninstallTest::StartUninstall(int nAnswer)
     ASSERT_TRUE(m_uninstall->WaitForExit(kWait));
 }
 
-std::string UninstallTest::FinalMessage()
+std::string UninstallTest::FinalMessage(std::string* icon)
 {
     MessageBoxSeen done = WaitForMessageBoxTitled("Uninstall", kWait);
+    if (icon)
+        *icon = MessageBoxIcon(done.hwnd);
     Answer(done, IDOK);
     Sleep(1000);  // the copy ends after its last message
     return done.text;

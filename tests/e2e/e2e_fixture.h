@@ -108,8 +108,8 @@ protected:
     std::string UninstallString();
     // Starts the uninstall entry's command and answers the uninstaller's first question.
     void StartUninstall(int nAnswer);
-    // The closing message of the copy that does the work.
-    std::string FinalMessage();
+    // The closing message of the copy that does the work; icon: the icon it shows.
+    std::string FinalMessage(std::string* icon = nullptr);
 
     std::unique_ptr<DrivenProcess> m_uninstall;
 };

@@ -121,7 +121,10 @@ TEST_F(UninstallTest, InstallationCancelledAtAFileCanStillBeUninstalled)
     ASSERT_TRUE(m_uninstall->WaitForExit(kWait));
     std::string text = FinalMessage();
     EXPECT_NE(text.find("may remain"), std::string::npos) << text;
-    EXPECT_NE(text.find("Uninstall succeed!"), std::string::npos) << text;
+    // The other program's file keeps the install folder, which is said, and so
+    // the uninstallation did not succeed in full.
+    EXPECT_EQ(text.find("Not removed:\n" + std::string(kDefaultFolder) + "\n"), 0u) << text;
+    EXPECT_EQ(text.find("Uninstall succeed!"), std::string::npos) << text;
     EXPECT_EQ(MachineState(), before);
     EXPECT_EQ(ReadFileBytes(dll), "");
 }

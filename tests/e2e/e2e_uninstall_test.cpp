@@ -1,7 +1,13 @@
 // The installed uninstall.exe driven from outside after a real installation.
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <fstream>
 
+#include "framework/code_page.h"
+#include "framework/system_error.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/folder_rights.h"
 
 namespace e2e {
@@ -28,6 +34,91 @@ std::string FirstLines(const std::vector<std::string>& lines, size_t nCount)
     for (size_t i = 0; i < nCount && i < lines.size(); ++i)
         bytes += lines[i];
     return bytes;
+}
+
+// The system's words for an error, as the uninstaller's last message has them.
+std::string Reason(DWORD dwError)
+{
+    return NarrowLossy(SystemReason(dwError), CP_ACP);
+}
+
+// What Windows is to delete or rename at its next start.
+std::string PendingAtNextStart()
+{
+    std::vector<BYTE> data(65536);
+    DWORD size = DWORD(data.size());
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &h) !=
+        ERROR_SUCCESS)
+        return std::string();
+    if (RegQueryValueExA(h, "PendingFileRenameOperations", nullptr, nullptr, data.data(), &size) != ERROR_SUCCESS)
+        size = 0;
+    RegCloseKey(h);
+    return std::string(reinterpret_cast<char*>(data.data()), size);
+}
+
+// Gives a folder this access list and no inherited one.
+bool SetFolderRights(const std::string& path, const wchar_t* sddl)
+{
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr))
+        return false;
+    BOOL bPresent = FALSE, bDefaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(sd, &bPresent, &dacl, &bDefaulted);
+    DWORD dwError = SetNamedSecurityInfoA(const_cast<char*>(path.c_str()), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, dacl, nullptr);
+    LocalFree(sd);
+    return dwError == ERROR_SUCCESS;
+}
+
+// Gives a registry key under HKEY_LOCAL_MACHINE this access list.
+bool SetKeyRights(const char* key, const wchar_t* sddl)
+{
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr))
+        return false;
+    HKEY h;
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, READ_CONTROL | WRITE_DAC, &h);
+    if (result == ERROR_SUCCESS)
+    {
+        result = RegSetKeySecurity(h, DACL_SECURITY_INFORMATION, sd);
+        RegCloseKey(h);
+    }
+    LocalFree(sd);
+    return result == ERROR_SUCCESS;
+}
+
+// Starts a program with the limited half of this administrator's token, as
+// Windows starts one for an administrator who has not agreed to elevate it.
+bool StartLimited(const std::string& commandLine, PROCESS_INFORMATION& pi)
+{
+    HANDLE hToken = nullptr, hPrimary = nullptr;
+    TOKEN_LINKED_TOKEN linked = {};
+    DWORD size = 0;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
+        return false;
+    const bool bLinked = GetTokenInformation(hToken, TokenLinkedToken, &linked, sizeof linked, &size);
+    CloseHandle(hToken);
+    if (!bLinked)
+        return false;
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    const bool bLimited = GetTokenInformation(linked.LinkedToken, TokenElevationType, &type, sizeof type, &size) &&
+                          type == TokenElevationTypeLimited &&
+                          DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
+                                           TokenPrimary, &hPrimary);
+    CloseHandle(linked.LinkedToken);
+    if (!bLimited)
+        return false;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    const bool bStarted =
+        CreateProcessAsUserA(hPrimary, nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(hPrimary);
+    return bStarted;
 }
 
 // Starts the uninstaller on the script as it is and returns the text of the box
@@ -263,6 +354,116 @@ TEST_F(UninstallTest, ScriptCutShortRemovesWhatItRecordsAndSaysWhatItCannotKnow)
     EXPECT_EQ(MachineState(), before);
     HKEY h;
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server", 0, KEY_READ, &h), ERROR_SUCCESS);
+}
+
+// What will not go is named in the last message with the system's reason,
+// which is then not the script's success text: a file another program holds,
+// in a folder that everyone may change (so it is not left to the next start
+// either), and a value the key's rights keep.
+TEST_F(UninstallTest, WhatCannotBeRemovedIsNamedWithTheSystemsReason)
+{
+    InstallDefault();
+    const std::string dll = kDir + "Tarvexion.dll";
+    ASSERT_TRUE(SetFolderRights(kDefaultFolder, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;WD)"));
+    ASSERT_TRUE(SetKeyRights("SOFTWARE\\Korvalend Server", L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)"));  // no KEY_SET_VALUE
+    HANDLE held = CreateFileA(dll.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string pending = PendingAtNextStart();
+
+    StartUninstall(IDYES);
+    MessageBoxSeen retry = WaitForMessageBoxTitled("Uninstall", kWait);
+    EXPECT_EQ(retry.text, "Can't remove " + dll + ",retry?");
+    // Meanwhile the uninstaller holds the folders on the way: none can be renamed.
+    for (const std::string& folder : {std::string(kDefaultFolder), std::string("D:\\Program Files")})
+    {
+        EXPECT_FALSE(MoveFileA(folder.c_str(), (folder + ".moved").c_str())) << folder;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION)) << folder;
+    }
+    Answer(retry, IDNO);
+    std::string icon;
+    EXPECT_EQ(FinalMessage(&icon),
+              "Not removed:\n" + dll + "\n    " + Reason(ERROR_SHARING_VIOLATION) +
+                  "\n    It is not left to the next start of Windows: others than administrators can change the folders "
+                  "on its way.\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalend Server\\Language\n    " +
+                  Reason(ERROR_ACCESS_DENIED) + "\n" + kDefaultFolder + "\n    " + Reason(ERROR_DIR_NOT_EMPTY) +
+                  "\nThe files created befor(or after) install, and future other application procedure or you will "
+                  "possibly need them\n\nOstrevan4.1C was not removed completely.");
+    EXPECT_EQ(icon, "warning");
+    CloseHandle(held);
+    EXPECT_EQ(PendingAtNextStart(), pending);
+    EXPECT_TRUE(FileExists(dll));
+    EXPECT_FALSE(FileExists(kDir + "Tarvexion.exe"));
+    EXPECT_FALSE(FileExists(kDir + "uninstall.ini"));
+    EXPECT_EQ(UninstallString(), "") << "the entry went";
+    HKEY h;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server", 0, KEY_READ, &h), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(h, "Language", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(h);
+    RemoveKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvalend Server");
+}
+
+// Someone who may rename the install folder puts a link to another folder in
+// its place after the uninstaller checked the script and before it removes
+// anything: it notices, removes nothing, and says so. The uninstaller is the
+// test build that pauses there.
+TEST_F(UninstallTest, AnInstallFolderSwappedForALinkBeforeTheRemovalIsRefused)
+{
+    InstallDefault();
+    const std::string bait = "D:\\Bait", moved = std::string(kDefaultFolder) + ".moved";
+    const char* const names[] = {"Tarvexion.exe", "Help.chm", "SpecsList.ini", "Tarvexion.dll", "uninstall.ini"};
+    ASSERT_TRUE(CreateDirectoryA(bait.c_str(), nullptr));
+    for (const char* name : names)
+        WriteBytes(bait + "\\" + name, "bait");
+    ASSERT_TRUE(CopyFileA((Build() + "\\tests\\e2e\\uninstall_seam.exe").c_str(), (kDir + "uninstall.exe").c_str(),
+                          FALSE));
+    const std::string state = MachineState();
+
+    StartUninstall(IDYES);
+    MessageBoxSeen pause = WaitForMessageBoxTitled("Uninstall test seam", kWait);
+    const bool bMoved = MoveFileA(kDefaultFolder, moved.c_str());
+    EXPECT_TRUE(bMoved) << GetLastError();
+    const bool bLinked = bMoved && MakeFolderLink(kDefaultFolder, bait);
+    EXPECT_TRUE(bLinked);
+    Answer(pause, IDOK);
+    std::string icon;
+    EXPECT_EQ(FinalMessage(&icon), "A folder the uninstaller works in is a link to another folder:\n" +
+                                       std::string(kDefaultFolder) + "\n\nNothing was removed.");
+    EXPECT_EQ(icon, "warning");
+    for (const char* name : names)
+        EXPECT_EQ(ReadFileBytes(bait + "\\" + name), "bait") << name;
+
+    // With the swap undone, the machine is as it was: nothing was removed.
+    if (bLinked)
+    {
+        EXPECT_TRUE(RemoveFolderLink(kDefaultFolder));
+    }
+    if (bMoved)
+    {
+        EXPECT_TRUE(MoveFileA(moved.c_str(), kDefaultFolder)) << GetLastError();
+    }
+    EXPECT_EQ(MachineState(), state);
+    RemoveTree(bait);
+}
+
+// Started without the administrator's rights (here with the limited token of
+// the administrator running the tests), it says so and removes nothing.
+TEST_F(UninstallTest, WithoutTheAdministratorsRightsItSaysSoAndRemovesNothing)
+{
+    InstallDefault();
+    const std::string state = MachineState();
+    PROCESS_INFORMATION pi = {};
+    if (!StartLimited(UninstallString(), pi))
+        GTEST_SKIP() << "this system gives no limited token to start it with";
+    MessageBoxSeen box = WaitForMessageBox(pi.dwProcessId, kWait);
+    EXPECT_EQ(box.caption, "Uninstall");
+    EXPECT_EQ(box.text, "Uninstalling Ostrevan4.1C needs the administrator's rights, and the uninstaller was started "
+                        "without them. Start it again as an administrator.\n\nNothing was removed.");
+    EXPECT_EQ(MessageBoxIcon(box.hwnd), "stop");
+    Answer(box, IDOK);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, kWait), WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(MachineState(), state);
 }
 
 TEST_F(UninstallTest, CreatedFoldersHaveAProgramFoldersRightsAnExistingOneKeepsItsOwn)

@@ -2,13 +2,13 @@
 // short, and the check that every line names only what the installer makes.
 #include <windows.h>
 #include <shlobj.h>
-#include <winioctl.h>
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "framework/code_page.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/product_script.h"
 #include "tests/support/temp_dir.h"
 #include "uninstall/removal_plan.h"
@@ -187,6 +187,47 @@ TEST_F(RemovalPlanTest, TheProductsOwnScriptIsTakenWhole)
     EXPECT_EQ(plan.keys[0].key, "SOFTWARE\\Ostrevan4.1C");
     EXPECT_EQ(plan.keys[0].value, "");
     EXPECT_TRUE(plan.bInstallFolderRecorded && plan.bGroupRecorded && plan.bDesktopRecorded && plan.bEntryRecorded);
+
+    // The folders the removal will hold: each after the one above it, the drive's
+    // root first; the two the script names to be removed as well.
+    ASSERT_FALSE(plan.held.empty());
+    EXPECT_EQ(plan.held[0].path, Wide(root.substr(0, 3)));
+    EXPECT_EQ(plan.held[0].nParent, kNoFolder);
+    std::vector<std::string> removed;
+    for (size_t i = 0; i < plan.held.size(); ++i)
+    {
+        const HeldFolder& held = plan.held[i];
+        if (i > 0)
+        {
+            ASSERT_LT(held.nParent, i) << held.shown;
+            EXPECT_EQ(held.path.substr(0, plan.held[held.nParent].path.size()), plan.held[held.nParent].path);
+        }
+        EXPECT_EQ(held.dwFound, DWORD(ERROR_SUCCESS)) << held.shown;
+        EXPECT_TRUE(held.identity.IsFolder()) << held.shown;
+        if (held.bRemove)
+            removed.push_back(held.shown);
+    }
+    EXPECT_EQ(removed, (std::vector<std::string>{dir.substr(0, dir.size() - 1), programs + "\\Ostrevan4.1C"}));
+    EXPECT_EQ(plan.held[plan.files[0].nFolder].shown, dir.substr(0, dir.size() - 1));
+    EXPECT_EQ(plan.held[plan.files[11].nFolder].shown, desktop);
+    EXPECT_EQ(plan.held[plan.folders[1].nFolder].shown, programs + "\\Ostrevan4.1C");
+    EXPECT_EQ(plan.files[0].dwFound, DWORD(ERROR_FILE_NOT_FOUND)) << "not installed here";
+}
+
+TEST_F(RemovalPlanTest, ThePlanNotesWhichFileIsThere)
+{
+    HANDLE h = CreateFileA((dir + "Tarvexion.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    RemovalPlan plan;
+    std::string error;
+    ASSERT_TRUE(Plan(ExpectedProductScript(dir, programs, desktop), plan, error)) << error;
+    FileIdentity now;
+    ASSERT_EQ(m_machine.Identify(Wide(dir + "Tarvexion.exe"), now), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(plan.files[0].dwFound, DWORD(ERROR_SUCCESS));
+    EXPECT_TRUE(plan.files[0].identity.SameAs(now));
+    EXPECT_FALSE(plan.files[0].identity.IsFolder());
+    DeleteFileA((dir + "Tarvexion.exe").c_str());
 }
 
 TEST_F(RemovalPlanTest, OtherSpellingsOfTheSameFoldersAreTheirs)
@@ -309,38 +350,14 @@ TEST_F(RemovalPlanTest, TheSameThingsInOtherCaseOrOrderAreTaken)
 
 TEST_F(RemovalPlanTest, AFolderThatIsALinkToElsewhereIsNotInside)
 {
-    // A junction made by someone who could write into the install folder.
+    // A junction made by someone who could write into the install folder (under
+    // Wine, a link to a Unix folder).
     std::string link = dir + "escape";
-    std::wstring target = L"\\??\\" + Wide(root + "\\Elsewhere");
-    if (!CreateDirectoryA(link.c_str(), nullptr))
-        FAIL() << "no folder";
-    HANDLE h = CreateFileA(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    std::vector<BYTE> buffer(1024);
-    struct MountPoint
+    const bool made = MakeFolderLink(link, root + "\\Elsewhere");
+    if (!made)
     {
-        DWORD tag;
-        WORD length, reserved, substituteOffset, substituteLength, printOffset, printLength;
-        WCHAR names[1];
-    }* mp = reinterpret_cast<MountPoint*>(buffer.data());
-    mp->tag = IO_REPARSE_TAG_MOUNT_POINT;
-    mp->substituteOffset = 0;
-    mp->substituteLength = WORD(target.size() * 2);
-    mp->printOffset = WORD(target.size() * 2 + 2);
-    mp->printLength = 0;
-    memcpy(mp->names, target.c_str(), target.size() * 2 + 2);
-    mp->names[target.size() + 1] = 0;
-    mp->length = WORD(8 + target.size() * 2 + 4);
-    DWORD got = 0;
-    bool made = h != INVALID_HANDLE_VALUE &&
-                DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buffer.data(), mp->length + 8, nullptr, 0, &got, nullptr);
-    if (h != INVALID_HANDLE_VALUE)
-        CloseHandle(h);
-    if (!made || !(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
-    {
-        // Wine makes no junctions, but shows its links to Unix folders as such
-        // (the desktop, often): a folder holding one stands in for the install folder.
-        RemoveDirectoryA(link.c_str());
+        // No link could be made: the desktop may be one (Wine's, often), and a
+        // folder holding it stands in for the install folder.
         char desktopPath[MAX_PATH + 1] = {};
         SHGetSpecialFolderPathA(nullptr, desktopPath, CSIDL_DESKTOPDIRECTORY, FALSE);
         link = desktopPath;
@@ -357,7 +374,9 @@ TEST_F(RemovalPlanTest, AFolderThatIsALinkToElsewhereIsNotInside)
     places.installDir = Wide(link);
     EXPECT_TRUE(Plan("J0,2,SOFTWARE\\Ostrevan4.1C,\r\nP0," + link + "\\x.dll,0\r\n", plan, error)) << error;
     if (made)
-        RemoveDirectoryA(link.c_str());
+    {
+        EXPECT_TRUE(RemoveFolderLink(link));
+    }
 }
 
 TEST_F(RemovalPlanTest, ADriveRootInstallFolderHoldsOnlyTheFilesRightInIt)
