@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 namespace {
 
@@ -52,6 +53,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Tests see the screen as it is: at display scales above 100 % Windows would
+    // scale what a program unaware of them measures.
+    SetProcessDPIAware();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     ::testing::TestEventListener* printer = listeners.Release(listeners.default_result_printer());
