@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/text_table.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 
 namespace {
 unsigned int s_nTableCodePage = 1252;
@@ -43,5 +43,5 @@ std::wstring TableText(int nSlot)
 {
     if (nSlot < 0 || nSlot > 99 || !g_textSlots[nSlot])
         return std::wstring();
-    return Widen(g_textSlots[nSlot], s_nTableCodePage);
+    return WidenLossy(g_textSlots[nSlot], s_nTableCodePage);
 }

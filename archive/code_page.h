@@ -1,6 +1,7 @@
-// UTF-8 names to code page 936 (GBK), the encoding the rest of the program uses
-// for names. Plain C++: the Windows build converts with the system's tables,
-// the native build with iconv's CP936.
+// Zip entry names flagged UTF-8 (general purpose bit 11, as Python's zipfile
+// writes every name that is not ASCII): the rest of the program names files in
+// code page 936, so such a name is taken in its code page 936 form, or not at
+// all. The conversion itself is framework/code_page.h's.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -7,8 +7,8 @@
 
 #include <shellapi.h>
 
+#include "framework/code_page.h"
 #include "framework/dpi.h"
-#include "framework/unicode.h"
 
 CStyledStatic::CStyledStatic() : m_crText(::GetSysColor(COLOR_WINDOWTEXT)), m_nFontDpi(SystemWindowDpi(nullptr))
 {
@@ -55,7 +55,7 @@ CStyledStatic& CStyledStatic::SetTextColor(COLORREF crColor)
 
 CStyledStatic& CStyledStatic::SetText(const char* pszText)
 {
-    return SetText(Widen(pszText, CP_ACP).c_str());
+    return SetText(WidenLossy(pszText, CP_ACP).c_str());
 }
 
 CStyledStatic& CStyledStatic::SetText(const wchar_t* pszText)

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "framework/window.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::wstring ModuleTitle(HINSTANCE hInstance)
 }  // namespace
 
 CWinApp::CWinApp(const char* pszAppName)
-    : m_strTitle(Widen(pszAppName, CP_ACP)), m_bTitleGiven(pszAppName != nullptr)
+    : m_strTitle(WidenLossy(pszAppName, CP_ACP)), m_bTitleGiven(pszAppName != nullptr)
 {
     s_pApp = this;
     m_hInstance = GetModuleHandleW(nullptr);

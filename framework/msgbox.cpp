@@ -1,7 +1,7 @@
 #include "framework/msgbox.h"
 
 #include "framework/app.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 
 int AfxMessageBox(const wchar_t* pszText, UINT nType, UINT)
 {
@@ -15,5 +15,5 @@ int AfxMessageBox(const wchar_t* pszText, UINT nType, UINT)
 
 int AfxMessageBox(const char* pszText, UINT nType, UINT nIDHelp)
 {
-    return AfxMessageBox(Widen(pszText, CP_ACP).c_str(), nType, nIDHelp);
+    return AfxMessageBox(WidenLossy(pszText, CP_ACP).c_str(), nType, nIDHelp);
 }

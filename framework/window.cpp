@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "framework/dc.h"
 #include "framework/dpi.h"
-#include "framework/unicode.h"
 
 namespace {
 // The window property that carries a window's C++ object.
@@ -115,7 +115,7 @@ std::wstring CWnd::GetWindowTextW() const
 
 std::string CWnd::GetWindowText() const
 {
-    return Narrow(GetWindowTextW(), CP_ACP);
+    return NarrowLossy(GetWindowTextW(), CP_ACP);
 }
 
 LRESULT CALLBACK CWnd::StdWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "framework/code_page.h"
+
 namespace {
 
 bool RunsAsAdministrator()
@@ -122,10 +124,7 @@ BOOL SecureCreatedFolder(const std::wstring& path)
 
 BOOL SecureCreatedFolder(const std::string& path)
 {
-    int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), int(path.size()), nullptr, 0);
-    if (n <= 0)
-        return FALSE;
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), int(path.size()), &wide[0], n);
-    return SecureCreatedFolder(wide);
+    // The folder the ANSI calls made, read as they read its name.
+    std::wstring wide = WidenLossy(path, CP_ACP);
+    return wide.empty() ? FALSE : SecureCreatedFolder(wide);
 }

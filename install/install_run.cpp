@@ -6,10 +6,11 @@
 
 #include "app/globals.h"
 #include "app/language.h"
+#include "app/product.h"
 #include "archive/archive_reader.h"
 #include "framework/app.h"
+#include "framework/code_page.h"
 #include "framework/msgbox.h"
-#include "framework/unicode.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
 #include "install/uninstall_script.h"
@@ -20,7 +21,7 @@ const int kFileLabelId = 1015;
 const int kProgressId = 1016;
 
 // Files besides the archive's that the uninstaller removes from the install folder.
-const char* const kExtraFiles[] = {"SpecsList.ini", "Tarvexis.ini", "uninstall.ini"};
+const char* const kExtraFiles[] = {"SpecsList.ini", "Tarvexis.ini", kScriptFileName};
 
 // Writes all of the bytes or reports failure; a short write is a failure.
 // Large blocks go out in pieces of 1 MB: one write of hundreds of megabytes was
@@ -84,9 +85,9 @@ std::wstring SystemReason(DWORD dwError)
 // may close what holds it (or make room) and try again. True for Retry.
 bool AskRetry(HWND hPage, const std::string& path, DWORD dwError)
 {
-    std::wstring text = Widen(path, CP_ACP) + L"\n\n" + SystemReason(dwError);
-    return MessageBoxW(hPage, text.c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_RETRYCANCEL | MB_ICONWARNING) ==
-           IDRETRY;
+    std::wstring text = WidenLossy(path, CP_ACP) + L"\n\n" + SystemReason(dwError);
+    return MessageBoxW(hPage, text.c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
+                       MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
 // The temporary payload copy is deleted on every way out of the run.
@@ -269,8 +270,8 @@ BOOL RunInstall(HWND hPage)
     KillTimer(hPage, 0);
 
     WriteUninstallEntry();
-    WriteScriptValueLine(kUninstallKeyPrefix, "DisplayName");
-    WriteScriptValueLine(kUninstallKeyPrefix, "UninstallString");
+    WriteScriptValueLine(kUninstallKeyPrefix, kDisplayNameValue);
+    WriteScriptValueLine(kUninstallKeyPrefix, kUninstallStringValue);
     WriteScriptKeyLine(kUninstallKeyPrefix);
 
     std::string tempFolder = TempFolder();
@@ -321,7 +322,7 @@ BOOL RunInstall(HWND hPage)
 
         // The table's text and the path, each read in its own code page.
         std::string target = g_strInstallDir + name;
-        display.Show(nIndex, TableText(4) + Widen(target, CP_ACP));
+        display.Show(nIndex, TableText(kSlotCopyFile) + WidenLossy(target, CP_ACP));
 
         // A file held open by a running program, or a full disk: the user may
         // end the program or make room and try the same file again.
@@ -351,14 +352,14 @@ BOOL RunInstall(HWND hPage)
         WriteScriptFolderLine(g_strInstallDir.substr(0, g_strInstallDir.empty() ? 0 : g_strInstallDir.size() - 1));
     }
 
-    ShowStatus(hPage, TableText(3));
+    ShowStatus(hPage, TableText(kSlotCreatingLinks));
     CreateShortcuts();
 
     // The record of the installation is complete only once it is on the disk:
     // the finish page must not claim it while its last lines cannot be written.
     while (IsUninstallScriptOpen() && !g_uninstallScript.Flush())
     {
-        if (!AskRetry(hPage, g_strInstallDir + "uninstall.ini", g_uninstallScript.GetError()))
+        if (!AskRetry(hPage, g_strInstallDir + kScriptFileName, g_uninstallScript.GetError()))
             return FALSE;
     }
     return TRUE;

@@ -1,6 +1,7 @@
 #include "install/registry.h"
 
 #include "app/globals.h"
+#include "app/product.h"
 #include "install/uninstall_script.h"
 
 CRegistryKey::~CRegistryKey()
@@ -65,9 +66,9 @@ BOOL WriteLanguageValue(int nCodePage)
 {
     CRegistryKey key;
     key.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (key.Open("SOFTWARE\\Korvalend Server", TRUE))
+    if (key.Open(kLanguageKey, TRUE))
     {
-        key.SetNumber("Language", DWORD(nCodePage));
+        key.SetNumber(kLanguageValue, DWORD(nCodePage));
         key.Close();
     }
     return TRUE;
@@ -79,10 +80,10 @@ BOOL WriteUninstallEntry()
     key.SetRootKey(HKEY_LOCAL_MACHINE);
     if (!key.Open(std::string(kUninstallKeyPrefix) + "\\" + g_szProductName, TRUE))
         return FALSE;
-    key.SetString("DisplayName", g_szProductName);
+    key.SetString(kDisplayNameValue, g_szProductName);
     // Quoted: the system would otherwise try each space-separated beginning of an
     // unquoted path as a program first (D:\Program.exe for D:\Program Files\...).
-    key.SetString("UninstallString", "\"" + g_strInstallDir + "uninstall.exe\"");
+    key.SetString(kUninstallStringValue, "\"" + g_strInstallDir + kUninstallerFileName + "\"");
     key.Close();
     return TRUE;
 }

@@ -1,40 +1,17 @@
 #include "install/shortcuts.h"
 
 #include <string>
-#include <vector>
 
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include "app/globals.h"
+#include "app/product.h"
+#include "framework/code_page.h"
 #include "install/uninstall_script.h"
 
 namespace {
-
-struct ShortcutRow
-{
-    const char* pszTarget;  // in the install directory
-    const char* pszLink;    // fixed GBK bytes; not from the language tables
-};
-
-const ShortcutRow kShortcuts[] = {
-    {"Tarvexion.exe", "Ostrevware.lnk"},
-    {"Help.chm", "\xB0\xEF\xD6\xFA.lnk"},  // 帮助.lnk
-    {"uninstall.exe", "\xD0\xB6\xD4\xD8.lnk"},  // 卸载.lnk
-};
-
-// ANSI to UTF-16 at whatever length the text has, NUL-terminated; empty when
-// the text cannot be converted. A vector, not std::wstring: the wide string's
-// library code would be linked in for this one use.
-std::vector<wchar_t> Widen(const char* text)
-{
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::vector<wchar_t> wide(n > 0 ? n : 0);
-    if (n > 0 && MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n) != n)
-        wide.clear();
-    return wide;
-}
 
 bool SpecialFolder(int csidl, std::string& path)
 {
@@ -61,10 +38,11 @@ BOOL CreateShellLink(const char* pszTarget, const char* pszLink)
         link->Release();
         return FALSE;
     }
-    // A link path the system cannot convert is not saved anywhere.
-    std::vector<wchar_t> widePath = Widen(pszLink);
-    if (widePath.size() > 1)
-        file->Save(widePath.data(), 2);
+    // Read as the ANSI calls read it; a link path the system cannot convert is
+    // not saved anywhere.
+    std::wstring widePath = WidenLossy(pszLink, CP_ACP);
+    if (!widePath.empty())
+        file->Save(widePath.c_str(), 2);
     file->Release();
     link->Release();
     return TRUE;
@@ -81,7 +59,8 @@ BOOL CreateShortcuts()
     std::string group = programs + g_szProductName;
     CreateDirectoryA(group.c_str(), nullptr);  // an existing group is reused
 
-    for (const ShortcutRow& row : kShortcuts)
+    // The link names are the product's fixed ones, not the language tables' slots 11 to 13.
+    for (const ProductShortcut& row : kShortcuts)
     {
         std::string target = g_strInstallDir + row.pszTarget;
         std::string link = group + "\\" + row.pszLink;
@@ -93,8 +72,8 @@ BOOL CreateShortcuts()
     std::string desktop;
     if (!SpecialFolder(CSIDL_DESKTOPDIRECTORY, desktop))
         return FALSE;
-    std::string target = g_strInstallDir + kShortcuts[0].pszTarget;
-    std::string link = desktop + "\\" + kShortcuts[0].pszLink;
+    std::string target = g_strInstallDir + kDesktopShortcut.pszTarget;
+    std::string link = desktop + "\\" + kDesktopShortcut.pszLink;
     CreateShellLink(target.c_str(), link.c_str());
     WriteScriptFileLine(link);
 

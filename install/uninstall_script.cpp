@@ -4,8 +4,6 @@
 
 #include "app/globals.h"
 
-const char kUninstallKeyPrefix[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
 namespace {
 void WriteLine(const std::string& line)
 {
@@ -16,7 +14,7 @@ void WriteLine(const std::string& line)
 
 bool OpenUninstallScript(const std::string& installDir)
 {
-    std::string path = installDir + "uninstall.ini";
+    std::string path = installDir + kScriptFileName;
     // A read-only or hidden script from an earlier installation must not stop this one.
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return g_uninstallScript.Open(path.c_str(),
@@ -50,32 +48,12 @@ void WriteScriptFolderLine(const std::string& path)
 
 void WriteMessageBlock()
 {
-    // The "%s" in these texts is the uninstaller's to fill in; it is written as it stands.
-    static const char* const kMessages[] = {
-        "A13,OK",
-        "A36,Can't copy file %s to %s",
-        "A42,Removing files ...",
-        "A43,Are you sure you want uninstall %s?",
-        "A44,Remove",
-        "A45,Remove all",
-        "A46,Close",
-        "A47,%s will be removed after restart",
-        "A48,Uninstall",
-        "A49,Can't process %s",
-        "A50,Uninstall succeed!",
-        "A51,Future other application procedure or you will possibly need %s.Do you still delete them?",
-        "A52,Can't remove %s,retry?",
-        "A53,The files created befor(or after) install, and future other application procedure or you will "
-        "possibly need them",
-        "A54,Removing registry keys...",
-        "A55,Deleting records in INI files...",
-        "A58,Waiting...",
-        "A80,Are you sure you want terminate the uninstall\xA3\xBF",  // ends in a full-width question mark (GBK)
-        "A81,Checking the installed program...",
-    };
     if (!IsUninstallScriptOpen())
         return;
-    WriteLine(std::string("A10,") + g_szProductName);
-    for (const char* message : kMessages)
-        WriteLine(message);
+    for (const UninstallMessageText& message : kUninstallMessages)
+    {
+        // The first is the product's name; the "%s" in the others is written as it stands.
+        const char* text = message.nNumber == kMsgProductName ? g_szProductName : message.pszText;
+        WriteLine("A" + std::to_string(int(message.nNumber)) + "," + text);
+    }
 }

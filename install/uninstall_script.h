@@ -2,10 +2,9 @@
 #pragma once
 #include <string>
 
-// The Uninstall key under HKEY_LOCAL_MACHINE that the script's J lines name.
-extern const char kUninstallKeyPrefix[];
+#include "app/product.h"
 
-// Opens the shared script as <installDir>uninstall.ini (installDir ends in a
+// Opens the shared script as <installDir><kScriptFileName> (installDir ends in a
 // backslash): clears the attributes an earlier installation may have left, then
 // creates or truncates it. The result is the open's; callers may ignore it.
 bool OpenUninstallScript(const std::string& installDir);
@@ -22,5 +21,5 @@ void WriteScriptFileLine(const std::string& path);
 // "U0,<path>,0": a folder, given without a trailing backslash.
 void WriteScriptFolderLine(const std::string& path);
 
-// The uninstaller's 20 message lines, A10 (the product name) first.
+// The uninstaller's 20 message lines (kUninstallMessages), A10 (the product name) first.
 void WriteMessageBlock();

@@ -7,10 +7,11 @@
 
 #include "app/globals.h"
 #include "app/language.h"
+#include "app/product.h"
 #include "framework/app.h"
+#include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "framework/msgbox.h"
-#include "framework/unicode.h"
 #include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/uninstall_script.h"
@@ -125,10 +126,10 @@ BOOL CDestinationPage::OnInitDialog()
     m_wndTitle.SetTransparent(true).SetFontSize(12).SetTextColor(RGB(0, 0, 128)).SetFontBold(true);
     m_wndSubtitle.SetTransparent(true);
 
-    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(31).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(32).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_AUTOLOAD_CAPTION, TableText(33).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_FOLDER_CAPTION, TableText(34).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(kSlotDestinationTitle).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(kSlotDestinationSubtitle).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_AUTOLOAD_CAPTION, TableText(kSlotAutoLoadCaption).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_FOLDER_CAPTION, TableText(kSlotFolderCaption).c_str());
 
     // Always drive D:, whatever the system's program folder is.
     std::string folder = std::string("D:\\Program Files\\") + g_szProductName;
@@ -175,7 +176,7 @@ void CDestinationPage::OnBrowse()
 
 void CDestinationPage::SetFolderText(const std::string& folder)
 {
-    SetDlgItemTextW(m_hWnd, IDC_FOLDER, Widen(folder, CP_ACP).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_FOLDER, WidenLossy(folder, CP_ACP).c_str());
 }
 
 void CDestinationPage::FocusFolder()
@@ -197,12 +198,12 @@ LRESULT CDestinationPage::OnWizardNext()
     int length = ::GetWindowTextLengthW(hEdit);
     std::wstring text(size_t(length) + 1, L'\0');
     text.resize(size_t(::GetWindowTextW(hEdit, &text[0], length + 1)));
-    std::string path = Trim(Narrow(text, CP_ACP));
-    const std::wstring caption = Widen(g_strCaption, CP_ACP);
+    std::string path = Trim(NarrowLossy(text, CP_ACP));
+    const std::wstring caption = WidenLossy(g_strCaption, CP_ACP);
 
     if (path.empty() || path.find(":\\") != 1 || HasDoubleBackslash(path))
     {
-        MessageBoxW(m_hWnd, TableText(22).c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+        MessageBoxW(m_hWnd, TableText(kSlotInvalidPath).c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
         FocusFolder();
         return -1;
     }
@@ -212,7 +213,7 @@ LRESULT CDestinationPage::OnWizardNext()
     if (!PathExists(path))
     {
         // The path and the table's question, each read in its own code page.
-        std::wstring question = Widen(path, CP_ACP) + L"\n\n" + TableText(23);
+        std::wstring question = WidenLossy(path, CP_ACP) + L"\n\n" + TableText(kSlotCreateFolderQuestion);
         if (MessageBoxW(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         {
             FocusFolder();
@@ -222,7 +223,7 @@ LRESULT CDestinationPage::OnWizardNext()
         // folder's rights, not those of the drive's root.
         std::vector<std::wstring> created;
         for (std::string folder = path; !folder.empty() && !PathExists(folder); folder = ParentFolder(folder))
-            created.insert(created.begin(), Widen(folder, CP_ACP));
+            created.insert(created.begin(), WidenLossy(folder, CP_ACP));
         MakeFolderPath(path + "\\");
         SecureCreatedFolders(created);
         if (!PathExists(path))
@@ -238,6 +239,6 @@ LRESULT CDestinationPage::OnWizardNext()
     g_strInstallDir = path;
     OpenUninstallScript(g_strInstallDir);
     WriteLanguageValue(g_nCodePage);
-    WriteScriptKeyLine("SOFTWARE");
+    WriteScriptKeyLine(kProductKeyParent);
     return 0;
 }

@@ -17,7 +17,7 @@ BOOL CFinishPage::OnInitDialog()
 {
     CHeaderPage::OnInitDialog();
     m_wndTitle.SetTransparent(true).SetFontSize(12).SetTextColor(RGB(0, 0, 128)).SetFontBold(true);
-    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(51).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(52).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(kSlotFinishTitle).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_SUBTITLE, TableText(kSlotFinishSubtitle).c_str());
     return TRUE;
 }

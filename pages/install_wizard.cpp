@@ -5,7 +5,7 @@
 #include "app/globals.h"
 #include "app/install_app.h"
 #include "app/language.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "pages/destination_page.h"
 #include "pages/finish_page.h"
 #include "pages/license_page.h"
@@ -17,12 +17,12 @@ CInstallWizard::CInstallWizard(CWnd* pParentWnd) : CWizardSheet(IDD_WIZARD, pPar
 
 BOOL CInstallWizard::OnInitDialog()
 {
-    std::wstring caption = TableText(1) + L" " + Widen(g_szProductName, CP_ACP);
+    std::wstring caption = TableText(kSlotInstall) + L" " + WidenLossy(g_szProductName, CP_ACP);
     SetWindowText(caption.c_str());
-    SetDlgItemTextW(m_hWnd, ID_WIZBACK, TableText(5).c_str());
-    SetDlgItemTextW(m_hWnd, ID_WIZNEXT, TableText(6).c_str());
-    SetDlgItemTextW(m_hWnd, IDCANCEL, TableText(7).c_str());
-    SetDlgItemTextW(m_hWnd, ID_WIZFINISH, TableText(8).c_str());
+    SetDlgItemTextW(m_hWnd, ID_WIZBACK, TableText(kSlotBack).c_str());
+    SetDlgItemTextW(m_hWnd, ID_WIZNEXT, TableText(kSlotNext).c_str());
+    SetDlgItemTextW(m_hWnd, IDCANCEL, TableText(kSlotCancel).c_str());
+    SetDlgItemTextW(m_hWnd, ID_WIZFINISH, TableText(kSlotFinish).c_str());
     SetPlaceholderID(IDC_PAGE_PLACEHOLDER);
     CWizardSheet::OnInitDialog();
     return TRUE;

@@ -5,10 +5,10 @@
 #include "app/globals.h"
 #include "app/language.h"
 #include "framework/app.h"
+#include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "framework/dc.h"
 #include "framework/dpi.h"
-#include "framework/unicode.h"
 
 UINT LicensePictureFor(UINT nDpi)
 {
@@ -57,14 +57,14 @@ BOOL CLicensePage::OnInitDialog()
         if (data)
         {
             std::string text(data, SizeofResource(hModule, hInfo));
-            SetDlgItemTextW(m_hWnd, IDC_LICENSE_TEXT, Widen(text, TableCodePage()).c_str());
+            SetDlgItemTextW(m_hWnd, IDC_LICENSE_TEXT, WidenLossy(text, TableCodePage()).c_str());
         }
     }
 
-    SetDlgItemTextW(m_hWnd, IDC_LICENSE_TITLE, TableText(28).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_PROMPT, TableText(25).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_ACCEPT, TableText(26).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_REFUSE, TableText(27).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_LICENSE_TITLE, TableText(kSlotWelcome).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_PROMPT, TableText(kSlotLicencePrompt).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_ACCEPT, TableText(kSlotAccept).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_REFUSE, TableText(kSlotRefuse).c_str());
     return TRUE;
 }
 
@@ -72,7 +72,8 @@ LRESULT CLicensePage::OnWizardNext()
 {
     if (IsDlgButtonChecked(m_hWnd, IDC_REFUSE) == BST_CHECKED)
     {
-        MessageBoxW(m_hWnd, TableText(24).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(m_hWnd, TableText(kSlotMustAccept).c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
         return -1;
     }
     return 0;
@@ -80,8 +81,8 @@ LRESULT CLicensePage::OnWizardNext()
 
 BOOL CLicensePage::OnQueryCancel()
 {
-    return MessageBoxW(m_hWnd, TableText(2).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_YESNO | MB_ICONQUESTION) !=
-           IDNO;
+    return MessageBoxW(m_hWnd, TableText(kSlotCancelQuestion).c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
+                       MB_YESNO | MB_ICONQUESTION) != IDNO;
 }
 
 BOOL CLicensePage::OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* pDrawItem)

@@ -2,7 +2,7 @@
 
 #include "app/globals.h"
 #include "app/language.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "install/install_run.h"
 #include "wizard/wizard_sheet.h"
@@ -22,9 +22,9 @@ BOOL CProgressPage::OnInitDialog()
 {
     CHeaderPage::OnInitDialog();
     m_wndTitle.SetTransparent(true).SetFontSize(12).SetTextColor(RGB(0, 0, 128)).SetFontBold(true);
-    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(41).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_PROGRESS_CAPTION, TableText(42).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_FILE_NAME, TableText(43).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_TITLE, TableText(kSlotProgressTitle).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_PROGRESS_CAPTION, TableText(kSlotProgressCaption).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_FILE_NAME, TableText(kSlotFileNameCaption).c_str());
     // By the second tick the sheet has shown this page and disabled its buttons.
     SetTimer(0, 10);
     m_nTicks = 0;
@@ -43,7 +43,8 @@ void CProgressPage::OnTimer(UINT_PTR nIDEvent)
         }
         else
         {
-            MessageBoxW(m_hWnd, TableText(21).c_str(), Widen(g_strCaption, CP_ACP).c_str(), MB_OK | MB_ICONHAND);
+            MessageBoxW(m_hWnd, TableText(kSlotSetupFailed).c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
+                        MB_OK | MB_ICONHAND);
             if (pSheet)
                 pSheet->OnFinish();
         }

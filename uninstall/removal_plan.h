@@ -1,26 +1,13 @@
 // What the uninstaller may remove: only what this product's installer makes.
-// Every line of the script is checked against that before anything is removed.
+// Every line of the script is checked against that, on the machine as it is,
+// before anything is removed; the plan lists what the removal then acts on.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "uninstall/machine.h"
+#include "uninstall/places.h"
 #include "uninstall/uninstall_script.h"
-
-// The folders the installer put things in, as this machine has them.
-struct Places
-{
-    // The install folder: the folder holding uninstall.exe and uninstall.ini,
-    // without a trailing backslash except for a drive root ("C:\").
-    std::wstring installDir;
-    // The Programs folder of all users; the product's group is a folder in it.
-    std::wstring programs;
-    // Desktop folders the product's link may be on: the installer puts it on the
-    // desktop of the user who ran it, who need not be the one uninstalling.
-    std::vector<std::wstring> desktops;
-};
-
-// The places of this machine for the install folder given.
-Places MachinePlaces(const std::wstring& installDir);
 
 // A path as the script names it, and as the system's wide calls take it.
 struct Target
@@ -38,9 +25,12 @@ struct RegistryName
 struct RemovalPlan
 {
     std::vector<Target> files;             // script order
-    std::vector<Target> folders;           // script order; a drive root is never among them
+    // Script order, a drive root never among them. A record cut short that has
+    // no line for the install folder, still the uninstaller's own, gets it last.
+    std::vector<Target> folders;
     std::vector<RegistryName> values;      // script order
     std::vector<RegistryName> keys;        // script order
+    Target script;                         // the script itself, removed once the registry is done
     bool bInstallFolderRecorded = false;   // a U line for the install folder (a drive root too)
     bool bGroupRecorded = false;           // a U line for the Start-menu group
     bool bDesktopRecorded = false;         // a P line for the desktop link
@@ -50,7 +40,8 @@ struct RemovalPlan
 // Checks every J, P and U line of the script. True with the plan when each names
 // something this installation makes; otherwise false, with the first offending
 // line's number and what is wrong in error, and nothing may be removed.
-bool PlanRemoval(const UninstallScript& script, const Places& places, RemovalPlan& plan, std::string& error);
+bool PlanRemoval(const UninstallScript& script, const Places& places, CMachine& machine, RemovalPlan& plan,
+                 std::string& error);
 
 // The uninstall entry's key under HKEY_LOCAL_MACHINE.
 std::string UninstallEntryKey();

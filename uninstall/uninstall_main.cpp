@@ -3,14 +3,23 @@
 // then hands the work to a copy of itself in a private temporary folder, so
 // that its own file and the script can be removed as well. It removes only what
 // the installer makes; a script naming anything else is refused whole.
+// Here are the program's messages and its hand-off; reading the script, the
+// plan and the removal are the layers below (uninstall_script.h,
+// removal_plan.h, removal.h).
 #include <windows.h>
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
+#include "app/product.h"
+#include "framework/code_page.h"
+#include "uninstall/machine.h"
+#include "uninstall/places.h"
+#include "uninstall/progress_window.h"
+#include "uninstall/removal.h"
 #include "uninstall/removal_plan.h"
+#include "uninstall/removal_report.h"
 #include "uninstall/temp_copy.h"
 #include "uninstall/uninstall_script.h"
 
@@ -27,24 +36,6 @@ void RestrictDllSearch()
     if (setDefault)
         setDefault(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
     SetDllDirectoryA("");
-}
-
-// The progress bar's class. comctl32 is not among the DLLs the system always
-// takes from System32, so it is loaded from there by its full path rather than
-// imported, which would look beside the program first.
-void LoadCommonControls()
-{
-    wchar_t system[MAX_PATH + 1] = {};
-    UINT n = GetSystemDirectoryW(system, MAX_PATH);
-    if (n == 0 || n > MAX_PATH)
-        return;
-    HMODULE comctl = LoadLibraryW((std::wstring(system) + L"\\comctl32.dll").c_str());
-    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = comctl ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))
-                       : nullptr;
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
-    if (init)
-        init(&icc);
 }
 
 std::wstring ModulePath()
@@ -68,18 +59,10 @@ std::wstring FolderOf(const std::wstring& path)
     return path.substr(0, slash == 2 ? 3 : slash);
 }
 
-std::wstring InFolder(const std::wstring& folder, const wchar_t* name)
+// For showing a path: in the system's ANSI code page, as the A calls take it.
+std::string Shown(const std::wstring& path)
 {
-    return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
-}
-
-std::string Narrow(const std::wstring& text)
-{
-    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
+    return NarrowLossy(path, CP_ACP);
 }
 
 bool ReadFileBytes(const std::wstring& path, std::string& bytes)
@@ -100,36 +83,22 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes)
     return ok;
 }
 
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b)
-{
-    std::wstring x = a, y = b;
-    if (!x.empty())
-        CharUpperBuffW(&x[0], DWORD(x.size()));
-    if (!y.empty())
-        CharUpperBuffW(&y[0], DWORD(y.size()));
-    return x == y;
-}
-
 void Refuse(const std::string& headline, const std::string& why, const std::wstring& path)
 {
-    MessageBoxA(nullptr, (headline + " (" + why + "):\n" + Narrow(path) + "\n\nNothing was removed.").c_str(),
+    MessageBoxA(nullptr, (headline + " (" + why + "):\n" + Shown(path) + "\n\nNothing was removed.").c_str(),
                 kFallbackTitle, MB_OK | MB_ICONSTOP);
 }
 
 // Reads the script beside the program and checks every line; says what is wrong otherwise.
-bool LoadScript(const std::wstring& dir, UninstallScript& script, RemovalPlan& plan)
+bool LoadScript(const std::wstring& dir, CMachine& machine, UninstallScript& script, RemovalPlan& plan)
 {
     std::string bytes;
-    std::wstring path = InFolder(dir, L"uninstall.ini");
+    const std::wstring path = ScriptPath(dir);
     if (!ReadFileBytes(path, bytes))
     {
-        MessageBoxA(nullptr, ("The record of the installation was not found:\n" + Narrow(path) + "\n\nNothing was removed.").c_str(),
-                    kFallbackTitle, MB_OK | MB_ICONSTOP);
+        const std::string text =
+            "The record of the installation was not found:\n" + Shown(path) + "\n\nNothing was removed.";
+        MessageBoxA(nullptr, text.c_str(), kFallbackTitle, MB_OK | MB_ICONSTOP);
         return false;
     }
     std::string error;
@@ -138,7 +107,7 @@ bool LoadScript(const std::wstring& dir, UninstallScript& script, RemovalPlan& p
         Refuse("The record of the installation is damaged", error, path);
         return false;
     }
-    if (!PlanRemoval(script, MachinePlaces(dir), plan, error))
+    if (!PlanRemoval(script, MachinePlaces(dir), machine, plan, error))
     {
         Refuse("The record of the installation names what this installation did not make", error, path);
         return false;
@@ -146,213 +115,17 @@ bool LoadScript(const std::wstring& dir, UninstallScript& script, RemovalPlan& p
     return true;
 }
 
-// What a record cut short cannot say: the run stopped before it recorded these.
-std::string UnrecordedNote(const RemovalPlan& plan)
+// The removal under its progress window, which is gone before the last message.
+RemovalResult Remove(const UninstallScript& script, const RemovalPlan& plan, CMachine& machine)
 {
-    std::vector<std::string> parts;
-    if (!plan.bEntryRecorded)
-        parts.push_back("the entry in the list of installed programs");
-    if (!plan.bGroupRecorded)
-        parts.push_back("the Start-menu group and its shortcuts");
-    if (!plan.bDesktopRecorded)
-        parts.push_back("the shortcut on the desktop");
-    std::string text = "The installation did not finish, so its record is incomplete.";
-    if (!parts.empty())
-    {
-        text += " These were not recorded and may remain: ";
-        for (size_t i = 0; i < parts.size(); ++i)
-            text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-        text += ".";
-    }
-    return text;
+    CProgressWindow progress(script.Message(kMsgTitle));
+    return CarryOutRemoval(script, plan, ModulePath(), machine, progress);
 }
 
-// A small window that shows what is being removed.
-class ProgressWindow
+void ShowReport(const UninstallScript& script, const RemovalPlan& plan, const RemovalResult& result)
 {
-public:
-    explicit ProgressWindow(const std::string& title)
-    {
-        LoadCommonControls();
-        int x = (GetSystemMetrics(SM_CXSCREEN) - 420) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - 120) / 2;
-        m_hWnd = CreateWindowExA(WS_EX_DLGMODALFRAME, "#32770", title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y,
-                                 420, 110, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        m_hText = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 12, 12, 390, 18, m_hWnd,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
-        m_hBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 12, 40, 390, 18, m_hWnd, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
-        SendMessageA(m_hText, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), 0);
-        Pump();
-    }
-    ~ProgressWindow() { DestroyWindow(m_hWnd); }
-    HWND hwnd() const { return m_hWnd; }
-    void Show(const std::string& text, int nPos, int nRange)
-    {
-        SetWindowTextA(m_hText, text.c_str());
-        SendMessageA(m_hBar, PBM_SETRANGE32, 0, nRange);
-        SendMessageA(m_hBar, PBM_SETPOS, WPARAM(nPos), 0);
-        Pump();
-    }
-
-private:
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
-    HWND m_hWnd = nullptr;
-    HWND m_hText = nullptr;
-    HWND m_hBar = nullptr;
-};
-
-class Remover
-{
-public:
-    Remover(const UninstallScript& script, const RemovalPlan& plan, const std::wstring& dir)
-        : m_script(script), m_plan(plan), m_dir(dir), m_title(script.Message(48)), m_self(ModulePath())
-    {
-    }
-
-    void Run()
-    {
-        ProgressWindow progress(m_title);
-        m_owner = progress.hwnd();
-        const std::wstring scriptPath = InFolder(m_dir, L"uninstall.ini");
-        std::vector<Target> folders = m_plan.folders;
-        // A record cut short has no line for the install folder, which is still
-        // the uninstaller's own: it goes too once it is empty.
-        if (!m_script.bComplete && !m_plan.bInstallFolderRecorded && m_dir.size() > 3)
-            folders.push_back(Target{Narrow(m_dir), m_dir});
-        int total = int(m_plan.files.size() + m_plan.values.size() + m_plan.keys.size() + folders.size()) + 1;
-        int done = 0;
-
-        // Files first, so that their folders can go afterwards; the script itself last.
-        progress.Show(m_script.Message(42), done, total);
-        for (const Target& file : m_plan.files)
-        {
-            ++done;
-            if (SamePath(file.path, scriptPath) || SamePath(file.path, m_self))
-                continue;
-            progress.Show(m_script.Message(42) + "  " + file.shown, done, total);
-            RemoveFile(file);
-        }
-
-        // Values before the keys that hold them.
-        progress.Show(m_script.Message(54), done, total);
-        for (const RegistryName& value : m_plan.values)
-        {
-            ++done;
-            DeleteValue(value.key, value.value);
-        }
-        // The product keeps its user-interface language here, whether the script says so or not.
-        DeleteValue("SOFTWARE\\Korvalend Server", "Language");
-        DeleteKeyIfEmpty("SOFTWARE\\Korvalend Server");
-        for (const RegistryName& key : m_plan.keys)
-        {
-            ++done;
-            // Only a key without subkeys goes: whatever else was put below it stays.
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.key.c_str());
-        }
-
-        RemoveFile(Target{Narrow(scriptPath), scriptPath});
-        ++done;
-
-        // Folders only once they are empty: whatever else they hold stays.
-        for (const Target& folder : folders)
-        {
-            ++done;
-            progress.Show(m_script.Message(42) + "  " + folder.shown, done, total);
-            if (RemoveDirectoryW(folder.path.c_str()) || !Exists(folder.path))
-                continue;
-            if (m_bScheduled)
-                MoveFileExW(folder.path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-            else
-                m_kept.push_back(folder.shown);
-        }
-        progress.Show(m_script.Message(50), total, total);
-        m_owner = nullptr;
-    }
-
-    std::string Report() const
-    {
-        std::string text;
-        for (const std::string& file : m_later)
-            text += m_script.Message(47, file) + "\n";
-        if (!m_kept.empty())
-        {
-            for (const std::string& folder : m_kept)
-                text += folder + "\n";
-            text += m_script.Message(53) + "\n";
-        }
-        if (!m_script.bComplete)
-            text += UnrecordedNote(m_plan) + "\n";
-        if (!text.empty())
-            text += "\n";
-        return text + m_script.Message(50);
-    }
-
-private:
-    void RemoveFile(const Target& file)
-    {
-        for (;;)
-        {
-            SetFileAttributesW(file.path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (DeleteFileW(file.path.c_str()) || !Exists(file.path))
-                return;
-            if (MessageBoxA(m_owner, m_script.Message(52, file.shown).c_str(), m_title.c_str(),
-                            MB_YESNO | MB_ICONWARNING) != IDYES)
-                break;
-        }
-        // In use: it goes when Windows next starts.
-        if (MoveFileExW(file.path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-        {
-            m_later.push_back(file.shown);
-            m_bScheduled = true;
-        }
-    }
-
-    static void DeleteValue(const std::string& key, const std::string& value)
-    {
-        HKEY h;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
-            return;
-        RegDeleteValueA(h, value.c_str());
-        RegCloseKey(h);
-    }
-
-    static void DeleteKeyIfEmpty(const std::string& key)
-    {
-        HKEY h;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-            return;
-        DWORD subkeys = 1, values = 1;
-        RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                         nullptr);
-        RegCloseKey(h);
-        if (subkeys == 0 && values == 0)
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
-    }
-
-    const UninstallScript& m_script;
-    const RemovalPlan& m_plan;
-    std::wstring m_dir;
-    std::string m_title;
-    std::wstring m_self;  // the running program cannot remove itself
-    HWND m_owner = nullptr;
-    bool m_bScheduled = false;
-    std::vector<std::string> m_later;
-    std::vector<std::string> m_kept;
-};
-
-void RemoveAndReport(const UninstallScript& script, const RemovalPlan& plan, const std::wstring& dir)
-{
-    Remover remover(script, plan, dir);
-    remover.Run();
-    MessageBoxA(nullptr, remover.Report().c_str(), script.Message(48).c_str(), MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(nullptr, RemovalReport(script, plan, result).c_str(), script.Message(kMsgTitle).c_str(),
+                MB_OK | MB_ICONINFORMATION);
 }
 
 // The copy in the temporary folder: waits for the program it was copied from,
@@ -365,11 +138,12 @@ int RunWorker(DWORD parentPid, const std::wstring& dir)
         WaitForSingleObject(parent, 30000);
         CloseHandle(parent);
     }
+    CSystemMachine machine;
     UninstallScript script;
     RemovalPlan plan;
-    if (!LoadScript(dir, script, plan))
+    if (!LoadScript(dir, machine, script, plan))
         return 1;
-    RemoveAndReport(script, plan, dir);
+    ShowReport(script, plan, Remove(script, plan, machine));
     const std::wstring self = ModulePath();
     MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MoveFileExW(CopyFolder(self).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -395,14 +169,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     const std::wstring self = ModulePath();
     const std::wstring dir = FolderOf(self);
+    CSystemMachine machine;
     UninstallScript script;
     RemovalPlan plan;
-    if (!LoadScript(dir, script, plan))
+    if (!LoadScript(dir, machine, script, plan))
         return 1;
-    std::string question = script.Message(43, script.Message(10));
+    std::string question = script.Message(kMsgConfirm, script.Message(kMsgProductName));
     if (!script.bComplete)
-        question = "The installation of " + script.Message(10) + " did not finish.\n\n" + question;
-    if (MessageBoxA(nullptr, question.c_str(), script.Message(48).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        question = "The installation of " + script.Message(kMsgProductName) + " did not finish.\n\n" + question;
+    if (MessageBoxA(nullptr, question.c_str(), script.Message(kMsgTitle).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
 
     // Hand over to a copy outside the install folder, which can remove this file.
@@ -417,9 +192,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 0;
     }
     // No copy could be started: do the work here; this file goes at the next start.
-    Remover remover(script, plan, dir);
-    remover.Run();
+    RemovalResult result = Remove(script, plan, machine);
     MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    MessageBoxA(nullptr, remover.Report().c_str(), script.Message(48).c_str(), MB_OK | MB_ICONINFORMATION);
+    ShowReport(script, plan, result);
     return 0;
 }

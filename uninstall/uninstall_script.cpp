@@ -2,42 +2,11 @@
 
 #include <cctype>
 
-const char kProductName[] = "Ostrevan4.1C";
-
 namespace {
 
 const size_t kMaxLine = 1024;
 
-// The installer's message block, in its order. A script cut short has none, so
-// these texts stand in for it.
-const struct
-{
-    int nNumber;
-    const char* text;
-} kBuiltInMessages[] = {
-    {10, kProductName},
-    {13, "OK"},
-    {36, "Can't copy file %s to %s"},
-    {42, "Removing files ..."},
-    {43, "Are you sure you want uninstall %s?"},
-    {44, "Remove"},
-    {45, "Remove all"},
-    {46, "Close"},
-    {47, "%s will be removed after restart"},
-    {48, "Uninstall"},
-    {49, "Can't process %s"},
-    {50, "Uninstall succeed!"},
-    {51, "Future other application procedure or you will possibly need %s.Do you still delete them?"},
-    {52, "Can't remove %s,retry?"},
-    {53, "The files created befor(or after) install, and future other application procedure or you will possibly "
-         "need them"},
-    {54, "Removing registry keys..."},
-    {55, "Deleting records in INI files..."},
-    {58, "Waiting..."},
-    {80, "Are you sure you want terminate the uninstall\xA3\xBF"},
-    {81, "Checking the installed program..."},
-};
-const size_t kMessageCount = sizeof kBuiltInMessages / sizeof kBuiltInMessages[0];
+const size_t kMessageCount = sizeof kUninstallMessages / sizeof kUninstallMessages[0];
 
 bool StartsWith(const std::string& s, const char* prefix)
 {
@@ -101,7 +70,7 @@ bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std
             error = At(nLine) + " holds a NUL byte";
             return false;
         }
-        if (nLine == 1 && line != std::string("J0,2,SOFTWARE\\") + kProductName + ",")
+        if (nLine == 1 && line != std::string("J0,2,") + kProductKeyParent + "\\" + kProductName + ",")
         {
             error = At(nLine) + " is not the first line of an installation of " + kProductName;
             return false;
@@ -115,14 +84,16 @@ bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std
                 error = At(nLine) + " is not a message";
                 return false;
             }
-            int nNumber = std::stoi(line.substr(1, comma - 1));
-            if (nMessages == kMessageCount || nNumber != kBuiltInMessages[nMessages].nNumber)
+            int nNumber = 0;  // one to three digits, checked above
+            for (size_t i = 1; i < comma; ++i)
+                nNumber = nNumber * 10 + (line[i] - '0');
+            if (nMessages == kMessageCount || nNumber != kUninstallMessages[nMessages].nNumber)
             {
                 error = At(nLine) + ": the message block is damaged";
                 return false;
             }
             std::string text = line.substr(comma + 1);
-            if (nNumber == 10 && text != kProductName)
+            if (nNumber == kMsgProductName && text != kProductName)
             {
                 error = At(nLine) + " names another product";
                 return false;
@@ -160,8 +131,8 @@ bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std
     script.bComplete = nMessages == kMessageCount;
     if (!script.bComplete)
     {
-        for (const auto& m : kBuiltInMessages)
-            script.messages[m.nNumber] = m.text;
+        for (const UninstallMessageText& m : kUninstallMessages)
+            script.messages[m.nNumber] = m.pszText;
     }
     return true;
 }

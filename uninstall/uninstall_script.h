@@ -1,12 +1,12 @@
 // Reading uninstall.ini: the lines an installation left, checked for their form
-// before anything is trusted.
+// before anything is trusted. Bytes in, lines out: no I/O and no window, so
+// that whatever reads a script (setup.exe too) takes it the same way.
 #pragma once
 #include <map>
 #include <string>
 #include <vector>
 
-// The product this uninstaller belongs to: its group, its uninstall entry, its key.
-extern const char kProductName[];
+#include "app/product.h"
 
 // One J, P or U line.
 struct ScriptLine

@@ -15,7 +15,7 @@
 #include "app/globals.h"
 #include "app/language.h"
 #include "framework/dpi.h"
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "pages/destination_page.h"
 #include "pages/finish_page.h"
 #include "pages/install_wizard.h"
@@ -52,8 +52,8 @@ std::string Describe(HWND hCtl)
 {
     std::wstring text(256, L'\0');
     text.resize(size_t(GetWindowTextW(hCtl, &text[0], 256)));
-    return "control " + std::to_string(GetDlgCtrlID(hCtl)) + " (" + Narrow(ClassOf(hCtl), CP_UTF8) + ", \"" +
-           Narrow(text, CP_UTF8) + "\")";
+    return "control " + std::to_string(GetDlgCtrlID(hCtl)) + " (" + NarrowLossy(ClassOf(hCtl), CP_UTF8) + ", \"" +
+           NarrowLossy(text, CP_UTF8) + "\")";
 }
 
 // The size the control's text needs, measured with the font the control draws it

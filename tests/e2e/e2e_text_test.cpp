@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "framework/code_page.h"
 #include "tests/e2e/e2e_fixture.h"
 
 namespace e2e {
@@ -114,9 +115,7 @@ TEST_F(WizardTextTest, LicenceShowsItsFirstLineWithNothingSelected)
     ExpectLicenceAtFirstLine();
     // The licence resource is GBK: it is read as GBK whatever the system.
     std::string licence = ReadFileBytes(Build() + "\\res\\license_142.txt");
-    std::wstring expected(size_t(MultiByteToWideChar(936, 0, licence.data(), int(licence.size()), nullptr, 0)), L'\0');
-    MultiByteToWideChar(936, 0, licence.data(), int(licence.size()), &expected[0], int(expected.size()));
-    EXPECT_EQ(ItemTextW(PageWindow(), 1003), expected);
+    EXPECT_EQ(ItemTextW(PageWindow(), 1003), WidenLossy(licence, 936));
     Snap("licence");
 
     // Read on and selected from, then left: the way back shows the start again.

@@ -2,6 +2,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "framework/code_page.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
 #include "tests/install/install_test_env.h"
@@ -26,10 +27,9 @@ std::string LinkTarget(const std::string& link)
     {
         if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
         {
-            wchar_t wide[MAX_PATH * 2] = {};
-            MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH * 2);
             char path[MAX_PATH + 1] = {};
-            if (SUCCEEDED(file->Load(wide, STGM_READ)) && SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0)))
+            if (SUCCEEDED(file->Load(WidenLossy(link, CP_ACP).c_str(), STGM_READ)) &&
+                SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0)))
                 target = path;
             file->Release();
         }
@@ -178,7 +178,7 @@ TEST_F(ShortcutTest, GroupAndDesktopShortcutsPointIntoTheInstallFolder)
     }
     // The Chinese names are real file names under code page 936.
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((std::wstring(group.begin(), group.end()) + L"\\*.lnk").c_str(), &fd);
+    HANDLE find = FindFirstFileW((WidenLossy(group, CP_ACP) + L"\\*.lnk").c_str(), &fd);
     bool foundHelp = false;
     if (find != INVALID_HANDLE_VALUE)
     {

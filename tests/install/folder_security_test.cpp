@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/code_page.h"
 #include "install/folder_security.h"
 #include "tests/support/folder_rights.h"
 #include "tests/support/temp_dir.h"
@@ -69,7 +70,7 @@ TEST(FolderSecurity, ACreatedFolderGetsThemAndNothingElseIsTouched)
 
     EXPECT_TRUE(SecureCreatedFolder(fresh));
     EXPECT_EQ(ProgramFolderRightsDiffer(fresh), "");
-    EXPECT_TRUE(SecureCreatedFolder(std::wstring(used.begin(), used.end())));
+    EXPECT_TRUE(SecureCreatedFolder(WidenLossy(used, CP_ACP)));
     // Wine keeps Unix permission bits only; rights set in place map the users'
     // read and execute to everyone's, which reads back as before.
     if (!RunsUnderWine())
@@ -100,7 +101,7 @@ TEST(FolderSecurity, EveryFolderMadeForTheInstallFolderGetsThem)
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     ASSERT_NE(ProgramFolderRightsDiffer(top), "") << "a plain folder has them already: nothing to test";
 
-    auto wide = [](const std::string& s) { return std::wstring(s.begin(), s.end()); };
+    auto wide = [](const std::string& s) { return WidenLossy(s, CP_ACP); };
     EXPECT_TRUE(SecureCreatedFolders({wide(top), wide(mid), wide(leaf)}));
     for (const std::string& folder : {top, mid, leaf})
         EXPECT_EQ(ProgramFolderRightsDiffer(folder), "") << folder;

@@ -2,7 +2,7 @@
 // script lines, temporary payload copies and the messages the user sees.
 #include <algorithm>
 
-#include "framework/unicode.h"
+#include "framework/code_page.h"
 #include "install/install_run.h"
 #include "tests/install/install_test_env.h"
 #include "tests/support/msgbox_watcher.h"
@@ -26,7 +26,7 @@ void WINAPI CountPause(DWORD dwMilliseconds)
 // What the file-name line shows for a file: the table's text and the path.
 std::wstring FileLine(const std::string& path)
 {
-    return TableText(4) + Widen(path, CP_ACP);
+    return TableText(4) + WidenLossy(path, CP_ACP);
 }
 
 // The system's sentence for an error, as the run's question shows it.
@@ -124,7 +124,7 @@ TEST_F(InstallRunTest, FileLineAndPauseForEachFileNoneForFolders)
     std::string dir = g_strInstallDir;
     EXPECT_TRUE(m_host.labels == (std::vector<std::wstring>{FileLine(dir + "a.txt"),
                                                             FileLine(dir + "\xB0\xEF\xD6\xFA.txt"), TableText(3)}));
-    EXPECT_TRUE(m_host.labels[0] == L"\u590D\u5236\u6587\u4EF6:" + Widen(dir, CP_ACP) + L"a.txt");  // 复制文件:
+    EXPECT_TRUE(m_host.labels[0] == L"\u590D\u5236\u6587\u4EF6:" + WidenLossy(dir, CP_ACP) + L"a.txt");  // 复制文件:
     EXPECT_EQ(s_pauses, (std::vector<DWORD>{10, 10}));
     EXPECT_EQ(m_host.progress, (std::vector<std::string>{"range 0-4", "pos 1", "pos 3"}));
 }

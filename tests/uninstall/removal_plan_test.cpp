@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/code_page.h"
 #include "tests/support/product_script.h"
 #include "tests/support/temp_dir.h"
 #include "uninstall/removal_plan.h"
@@ -18,11 +19,7 @@ namespace {
 
 std::wstring Wide(const std::string& text)
 {
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], n);
-    wide.resize(wide.size() - 1);
-    return wide;
+    return WidenLossy(text, CP_ACP);
 }
 
 std::string ShortPath(const std::string& path)
@@ -161,10 +158,11 @@ protected:
             ADD_FAILURE() << "not a script: " << error;
             return false;
         }
-        return PlanRemoval(script, places, plan, error);
+        return PlanRemoval(script, places, m_machine, plan, error);
     }
 
     TempDir m_temp;
+    CSystemMachine m_machine;
     std::string root, dir, programs, desktop;
     Places places;
 };
