@@ -3,7 +3,8 @@
 # and 192 DPI). One Wine prefix serves them all: between the runs its LogPixels
 # changes and its programs end, so that the next ones start at the new scale, each
 # on an Xvfb screen of a size used at that scale. At each scale the wizard's layout
-# is measured in its own process (layout_test); from 125 % on the real setup.exe's
+# is measured in its own process (layout_test), and the uninstaller's progress
+# window and retry question in theirs (uninstall_window_test); from 125 % on the real setup.exe's
 # pictures and window are checked too (e2e_test; at 100 % the end-to-end run does
 # it), and at 150 % an installation is made with the keyboard alone. Pictures of the
 # pages are left in build/tests/e2e/screens.
@@ -26,6 +27,7 @@ run() {
 }
 
 layout=$build/tests/dpi/layout_test.exe
+uninstaller=$build/tests/dpi/uninstall_window_test.exe
 e2e=$build/tests/e2e/e2e_test.exe
 run 540 "$layout" --gtest_list_tests >/dev/null   # makes the prefix on first use
 # Drive D: of the prefix, for the installations.
@@ -41,9 +43,10 @@ for step in 96:1024x768 120:1366x768 144:1920x1080 168:2560x1440 192:3840x2160; 
   run 120 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null || status=1
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   LAYOUT_DPI=$dpi run 300 "$layout" --gtest_color=no || status=1
+  LAYOUT_DPI=$dpi run 300 "$uninstaller" --gtest_color=no || status=1
   [ "$dpi" = 96 ] && continue
   filter='ScaleTest.*'
-  [ "$dpi" = 144 ] && filter="$filter:KeyboardTest.*"
+  [ "$dpi" = 144 ] && filter="$filter:KeyboardTest.*:UninstallKeyboardTest.*"
   E2E_DPI=$dpi run 600 "$e2e" --gtest_color=no --gtest_filter="$filter" || status=1
 done
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true

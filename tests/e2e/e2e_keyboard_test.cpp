@@ -176,5 +176,50 @@ TEST_F(KeyboardTest, NoFocusOnDisabledButtonsWhileInstalling)
     ASSERT_TRUE(m_process->WaitForExit(kWait));
 }
 
+// The uninstaller with the keyboard alone: its question (No with Tab and Enter, then
+// Yes, the default, with Enter), the retry question for a file in use (No with Tab
+// and Enter) and its last message (Enter), each a message box of its own.
+class UninstallKeyboardTest : public UninstallTest
+{
+protected:
+    // The next message box with the uninstaller's title, answered with keys.
+    MessageBoxSeen AnswerByKeys(const std::string& keys)
+    {
+        MessageBoxSeen box = WaitForMessageBoxTitled("Uninstall", kWait);
+        EXPECT_NE(box.hwnd, nullptr);
+        if (!box.hwnd)
+            return box;
+        EXPECT_TRUE(FocusXWindow(box.hwnd));
+        EXPECT_TRUE(PressKeys(keys));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd) || !IsWindowVisible(box.hwnd); }, kWait));
+        return box;
+    }
+};
+
+TEST_F(UninstallKeyboardTest, QuestionsAnsweredByKeys)
+{
+    InstallDefault();
+    const std::string installed = MachineState();
+
+    m_uninstall.reset(new DrivenProcess(UninstallString()));
+    EXPECT_EQ(AnswerByKeys("Tab Return").text, "Are you sure you want uninstall Ostrevan4.1C?");
+    ASSERT_TRUE(m_uninstall->WaitForExit(kWait));
+    EXPECT_EQ(MachineState(), installed) << "No removes nothing";
+
+    const std::string dll = kDir + "Tarvexion.dll";
+    HANDLE held = CreateFileA(dll.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    m_uninstall.reset(new DrivenProcess(UninstallString()));
+    AnswerByKeys("Return");
+    ASSERT_TRUE(m_uninstall->WaitForExit(kWait));
+    EXPECT_EQ(AnswerByKeys("Tab Return").text, "Can't remove " + dll + ",retry?");
+    std::string last = AnswerByKeys("Return").text;
+    EXPECT_NE(last.find(dll + " will be removed after restart"), std::string::npos) << last;
+    CloseHandle(held);
+    Sleep(1000);  // the copy ends after its last message
+    EXPECT_FALSE(FileExists(kDir + "Tarvexion.exe"));
+    EXPECT_FALSE(FileExists(kDir + "uninstall.ini"));
+}
+
 }  // namespace
 }  // namespace e2e
