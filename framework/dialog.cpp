@@ -111,8 +111,8 @@ bool ReadDialogLayout(UINT nIDTemplate, DialogLayout& layout)
 HFONT CreateDialogFont(const DialogLayout& layout, UINT nDpi)
 {
     return ::CreateFontW(-MulDiv(layout.pointSize, static_cast<int>(nDpi), 72), 0, 0, 0, layout.weight,
-                         layout.italic, FALSE, FALSE, layout.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, layout.face);
+                         layout.italic, FALSE, FALSE, layout.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, layout.face);
 }
 
 // The dialog units of a font: a quarter of its average character width across, an

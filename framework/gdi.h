@@ -92,6 +92,16 @@ public:
     ~CIcon() { Destroy(); }
     CIcon(const CIcon&) = delete;
     CIcon& operator=(const CIcon&) = delete;
+    CIcon(CIcon&& other) noexcept : m_hIcon(std::exchange(other.m_hIcon, nullptr)) {}
+    CIcon& operator=(CIcon&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Destroy();
+            m_hIcon = std::exchange(other.m_hIcon, nullptr);
+        }
+        return *this;
+    }
 
     HICON GetSafeHandle() const { return m_hIcon; }
     operator HICON() const { return m_hIcon; }

@@ -94,6 +94,6 @@ void CWizardPage::DrawHeaderBand(CDC* pDC)
         m_nHeaderIconSize = size;
     }
     RECT rc = ChildRect(m_hWnd, hIconPlace);
-    ::DrawIconEx(pDC->m_hDC, rc.left + (rc.right - rc.left) / 2 - size / 2, rc.top + (rc.bottom - rc.top) / 2 - size / 2,
-                 m_headerIcon, size, size, 0, nullptr, DI_NORMAL);
+    const int x = rc.left + (rc.right - rc.left) / 2 - size / 2, y = rc.top + (rc.bottom - rc.top) / 2 - size / 2;
+    ::DrawIconEx(pDC->m_hDC, x, y, m_headerIcon, size, size, 0, nullptr, DI_NORMAL);
 }

@@ -1,6 +1,7 @@
 #include "wizard/wizard_sheet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/app.h"
 #include "framework/dpi.h"
@@ -293,11 +294,14 @@ void CWizardSheet::UpdateKeyboardTargets()
 void CWizardSheet::SetIcons(UINT nDpi)
 {
     HINSTANCE hInstance = AfxGetInstanceHandle();
-    m_iconBig.Load(hInstance, IDI_WIZARD, SystemMetricForDpi(SM_CXICON, nDpi), SystemMetricForDpi(SM_CYICON, nDpi));
-    m_iconSmall.Load(hInstance, IDI_WIZARD, SystemMetricForDpi(SM_CXSMICON, nDpi),
-                     SystemMetricForDpi(SM_CYSMICON, nDpi));
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_iconBig.GetSafeHandle()));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_iconSmall.GetSafeHandle()));
+    CIcon bigIcon, smallIcon;
+    bigIcon.Load(hInstance, IDI_WIZARD, SystemMetricForDpi(SM_CXICON, nDpi), SystemMetricForDpi(SM_CYICON, nDpi));
+    smallIcon.Load(hInstance, IDI_WIZARD, SystemMetricForDpi(SM_CXSMICON, nDpi), SystemMetricForDpi(SM_CYSMICON, nDpi));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.GetSafeHandle()));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.GetSafeHandle()));
+    // The window no longer shows the icons of the DPI before: they can go.
+    m_iconBig = std::move(bigIcon);
+    m_iconSmall = std::move(smallIcon);
 }
 
 void CWizardSheet::ScaleToDpi(UINT nDpi)

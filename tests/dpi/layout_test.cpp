@@ -260,8 +260,8 @@ protected:
         EXPECT_EQ(seen.height, height) << where;
         EXPECT_TRUE(seen.whiteBeside) << where << ": the page shows white right of the picture";
         BITMAP bm = {};
-        HBITMAP art = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                      MAKEINTRESOURCEW(LicensePictureFor(nDpi)), IMAGE_BITMAP, 0, 0, 0));
+        HBITMAP art = static_cast<HBITMAP>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(LicensePictureFor(nDpi)), IMAGE_BITMAP, 0, 0, 0));
         GetObjectW(art, sizeof bm, &bm);
         DeleteObject(art);
         if (bm.bmWidth != seen.width || bm.bmHeight != seen.height)
