@@ -1,5 +1,6 @@
 #include "controls/styled_static.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -7,11 +8,13 @@
 #include <shellapi.h>
 
 #include "framework/code_page.h"
+#include "framework/dpi.h"
 
-CStyledStatic::CStyledStatic() : m_crText(::GetSysColor(COLOR_WINDOWTEXT))
+CStyledStatic::CStyledStatic() : m_crText(::GetSysColor(COLOR_WINDOWTEXT)), m_nFontDpi(SystemWindowDpi(nullptr))
 {
     m_hSysBrush.CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
     std::memset(&m_lf, 0, sizeof(m_lf));
+    // The system's font is made for the system's DPI.
     ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(m_lf), &m_lf);
     m_font.CreateFontIndirect(&m_lf);
 }
@@ -95,19 +98,52 @@ CStyledStatic& CStyledStatic::SetFontItalic(bool bItalic)
     return *this;
 }
 
+namespace {
+// The height of a font of nPointSize points at nDpi, as a point font measured there has it.
+LONG PointFontHeight(int nPointSize, UINT nDpi)
+{
+    return -std::abs(static_cast<int>(nDpi) * nPointSize * 10 / 720);
+}
+}  // namespace
+
 CStyledStatic& CStyledStatic::SetFontSize(int nPointSize)
 {
-    CFont measured;
-    measured.CreatePointFont(nPointSize * 10, m_lf.lfFaceName);
-    LOGFONTA lf;
-    if (measured.GetLogFont(&lf))
-    {
-        m_lf.lfHeight = lf.lfHeight;
-        m_lf.lfWidth = lf.lfWidth;
-    }
+    m_nPointSize = nPointSize;
+    m_nFontDpi = m_hWnd ? WindowDpi(m_hWnd) : SystemWindowDpi(nullptr);
+    m_lf.lfHeight = PointFontHeight(nPointSize, m_nFontDpi);
+    m_lf.lfWidth = 0;
     RebuildFont();
     RedrawNow();
     return *this;
+}
+
+CStyledStatic& CStyledStatic::SetDpi(UINT nDpi)
+{
+    if (nDpi == m_nFontDpi || nDpi == 0)
+        return *this;
+    if (m_nPointSize)
+    {
+        m_lf.lfHeight = PointFontHeight(m_nPointSize, nDpi);
+    }
+    else
+    {
+        m_lf.lfHeight = MulDiv(m_lf.lfHeight, static_cast<int>(nDpi), static_cast<int>(m_nFontDpi));
+        m_lf.lfWidth = MulDiv(m_lf.lfWidth, static_cast<int>(nDpi), static_cast<int>(m_nFontDpi));
+    }
+    m_nFontDpi = nDpi;
+    RebuildFont();
+    RedrawNow();
+    return *this;
+}
+
+void CStyledStatic::PreSubclassWindow()
+{
+    SetDpi(WindowDpi(m_hWnd));
+}
+
+void CStyledStatic::OnDpiChangedAfterParent()
+{
+    SetDpi(WindowDpi(m_hWnd));
 }
 
 CStyledStatic& CStyledStatic::SetSunken(bool bSunken)

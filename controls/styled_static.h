@@ -29,7 +29,8 @@ public:
     virtual CStyledStatic& SetFontName(const char* pszFaceName);
     virtual CStyledStatic& SetFontUnderline(bool bUnderline);
     virtual CStyledStatic& SetFontItalic(bool bItalic);
-    // Points, measured on the screen; only the font's height and width change.
+    // Points, measured at the DPI of the label's display; only the font's height and
+    // width change.
     virtual CStyledStatic& SetFontSize(int nPointSize);
     virtual CStyledStatic& SetSunken(bool bSunken);
     virtual CStyledStatic& SetBorder(bool bBorder);
@@ -48,14 +49,22 @@ public:
     virtual CStyledStatic& SetTextShadow(bool bShadow, bool bBelowRight);
     // Text drawn from the client centre on its baseline, at nDegrees (counter-clockwise).
     virtual CStyledStatic& SetTextAngle(int nDegrees, bool bRotate);
+    // The DPI the font is made for: a point size given is measured again for it, a
+    // font taken from the system is scaled to it.
+    CStyledStatic& SetDpi(UINT nDpi);
 
 protected:
+    // Bound in a window whose display differs from the system's: the font follows it.
+    void PreSubclassWindow() override;
     void OnPaint() override;
     void OnPrintClient(HDC hDC, UINT nFlags) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnLButtonDown(UINT nFlags, POINT point) override;
     BOOL OnSetCursor(HWND hWnd, UINT nHitTest, UINT message) override;
     void OnSysColorChange() override;
+    // The font the text is drawn with, so that others can measure it.
+    HFONT OnGetFont() override { return m_font; }
+    void OnDpiChangedAfterParent() override;
 
     // Paints the label onto hDC (the window's paint DC or one handed in by WM_PRINTCLIENT).
     void Paint(HDC hDC);
@@ -78,6 +87,8 @@ protected:
     BOOL m_bShadow = 0;
     BOOL m_bOpenOnClick = 0;
     BOOL m_bRotate = 0;
+    int m_nPointSize = 0;  // the size SetFontSize gave, if any
+    UINT m_nFontDpi;       // the DPI m_lf's height is for
 
     enum : UINT_PTR
     {

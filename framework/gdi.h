@@ -1,4 +1,4 @@
-// CFont, CBrush, CBitmap: GDI objects owned by their holder and deleted with it.
+// CFont, CBrush, CBitmap: GDI objects owned by their holder and deleted with it; CIcon likewise.
 #pragma once
 #include <utility>
 
@@ -82,6 +82,45 @@ public:
     {
         return Attach(::CreateCompatibleBitmap(hDC, nWidth, nHeight));
     }
+};
+
+// An icon loaded at a given size (not shared), destroyed with its holder.
+class CIcon
+{
+public:
+    CIcon() = default;
+    ~CIcon() { Destroy(); }
+    CIcon(const CIcon&) = delete;
+    CIcon& operator=(const CIcon&) = delete;
+    CIcon(CIcon&& other) noexcept : m_hIcon(std::exchange(other.m_hIcon, nullptr)) {}
+    CIcon& operator=(CIcon&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Destroy();
+            m_hIcon = std::exchange(other.m_hIcon, nullptr);
+        }
+        return *this;
+    }
+
+    HICON GetSafeHandle() const { return m_hIcon; }
+    operator HICON() const { return m_hIcon; }
+    // The icon resource's image that fits cx x cy best, at that size; FALSE when there is none.
+    BOOL Load(HINSTANCE hInstance, UINT nID, int cx, int cy)
+    {
+        Destroy();
+        m_hIcon = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(nID), IMAGE_ICON, cx, cy, 0));
+        return m_hIcon != nullptr;
+    }
+    void Destroy()
+    {
+        if (m_hIcon)
+            ::DestroyIcon(m_hIcon);
+        m_hIcon = nullptr;
+    }
+
+private:
+    HICON m_hIcon = nullptr;
 };
 
 // Copies a face name into a LOGFONT's lfFaceName, cutting it to fit (and never in

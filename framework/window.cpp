@@ -5,6 +5,7 @@
 #include "framework/code_page.h"
 #include "framework/data_exchange.h"
 #include "framework/dc.h"
+#include "framework/dpi.h"
 
 namespace {
 // The window property that carries a window's C++ object.
@@ -39,6 +40,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     // through the system's ANSI code page, even one set with SetWindowTextW.
     m_pfnSuper = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StdWndProc)));
+    PreSubclassWindow();
     return TRUE;
 }
 
@@ -197,6 +199,25 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_SYSCOLORCHANGE:
         OnSysColorChange();
+        return 0;
+    case WM_DRAWITEM:
+        return OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(OnGetFont());
+    case WM_DPICHANGED:
+    {
+        RECT rcSuggested;
+        if (lParam)
+            rcSuggested = *reinterpret_cast<const RECT*>(lParam);
+        else
+            ::GetWindowRect(m_hWnd, &rcSuggested);
+        OnDpiChanged(HIWORD(wParam), rcSuggested);
+        return 0;
+    }
+    case WM_GETDPISCALEDSIZE:
+        return OnGetDpiScaledSize(static_cast<UINT>(wParam), reinterpret_cast<SIZE*>(lParam));
+    case WM_DPICHANGED_AFTERPARENT:
+        OnDpiChangedAfterParent();
         return 0;
     default:
         return DefWindowProc(message, wParam, lParam);

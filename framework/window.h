@@ -61,6 +61,8 @@ public:
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX) {}
+    // Called once the window is bound to this object (SubclassWindow), before any of its messages.
+    virtual void PreSubclassWindow() {}
 
     // The one way in for the window's messages: the switch calls the OnXxx handlers
     // below; everything else goes to the default processing.
@@ -89,6 +91,17 @@ protected:
     // A top-level window hands the change on to every window inside it, which Windows
     // itself does not do.
     virtual void OnSysColorChange();
+    // An owner-drawn control of this window asks to be drawn (WM_DRAWITEM). TRUE: drawn here.
+    virtual BOOL OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* pDrawItem) { return static_cast<BOOL>(Default()); }
+    // The font the window draws its text with (WM_GETFONT).
+    virtual HFONT OnGetFont() { return reinterpret_cast<HFONT>(Default()); }
+    // A top-level window's DPI changed (WM_DPICHANGED): nDpi is the new one, and the
+    // rectangle where Windows suggests the window go.
+    virtual void OnDpiChanged(UINT nDpi, const RECT& rcSuggested) { Default(); }
+    // Asked before a DPI change: FALSE, or TRUE with the window's size at nDpi in *pSize.
+    virtual BOOL OnGetDpiScaledSize(UINT nDpi, SIZE* pSize) { return static_cast<BOOL>(Default()); }
+    // The DPI of the window's top-level window changed (WM_DPICHANGED_AFTERPARENT).
+    virtual void OnDpiChangedAfterParent() { Default(); }
 
 private:
     struct CurrentMessage

@@ -7,6 +7,28 @@
 #include "framework/app.h"
 #include "framework/code_page.h"
 #include "framework/data_exchange.h"
+#include "framework/dc.h"
+#include "framework/dpi.h"
+
+UINT LicensePictureFor(UINT nDpi)
+{
+    static const struct
+    {
+        UINT nDpi;
+        UINT nID;
+    } pictures[] = {{96, IDB_LICENSE}, {120, IDB_LICENSE_125}, {144, IDB_LICENSE_150}, {192, IDB_LICENSE_200}};
+    UINT nBest = IDB_LICENSE, nDistance = ~0u;
+    for (const auto& picture : pictures)
+    {
+        UINT distance = picture.nDpi > nDpi ? picture.nDpi - nDpi : nDpi - picture.nDpi;
+        if (distance <= nDistance)
+        {
+            nBest = picture.nID;
+            nDistance = distance;
+        }
+    }
+    return nBest;
+}
 
 CLicensePage::CLicensePage(CWnd* pParentWnd) : CWizardPage(IDD_LICENSE_PAGE, pParentWnd)
 {
@@ -61,6 +83,44 @@ BOOL CLicensePage::OnQueryCancel()
 {
     return MessageBoxW(m_hWnd, TableText(kSlotCancelQuestion).c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
                        MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+BOOL CLicensePage::OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* pDrawItem)
+{
+    if (pDrawItem->CtlType != ODT_STATIC)
+        return static_cast<BOOL>(Default());
+    const UINT nID = LicensePictureFor(WindowDpi(m_hWnd));
+    if (nID != m_nPictureId)
+    {
+        m_picture.Attach(static_cast<HBITMAP>(
+            ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(nID), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+        m_nPictureId = nID;
+    }
+    BITMAP bm;
+    if (!m_picture || ::GetObjectW(m_picture, sizeof(bm), &bm) != sizeof(bm))
+        return TRUE;
+
+    // The place reaches below the page: the frame is the part the page shows.
+    RECT frame = pDrawItem->rcItem, page;
+    ::GetClientRect(m_hWnd, &page);
+    ::MapWindowPoints(m_hWnd, pDrawItem->hwndItem, reinterpret_cast<POINT*>(&page), 2);
+    ::IntersectRect(&frame, &frame, &page);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+
+    CMemDC art(pDrawItem->hDC);
+    art.SelectBitmap(m_picture);
+    if (width == bm.bmWidth && height == bm.bmHeight)
+    {
+        ::BitBlt(pDrawItem->hDC, frame.left, frame.top, width, height, art, 0, 0, SRCCOPY);
+        return TRUE;
+    }
+    int oldMode = ::SetStretchBltMode(pDrawItem->hDC, HALFTONE);
+    POINT oldOrigin;
+    ::SetBrushOrgEx(pDrawItem->hDC, 0, 0, &oldOrigin);  // HALFTONE asks for it
+    ::StretchBlt(pDrawItem->hDC, frame.left, frame.top, width, height, art, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    ::SetBrushOrgEx(pDrawItem->hDC, oldOrigin.x, oldOrigin.y, nullptr);
+    ::SetStretchBltMode(pDrawItem->hDC, oldMode);
+    return TRUE;
 }
 
 LRESULT CLicenseBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

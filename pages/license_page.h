@@ -1,6 +1,7 @@
 // The licence page: the agreement under a coloured title; Next only once it is accepted.
 #pragma once
 #include "controls/styled_static.h"
+#include "framework/gdi.h"
 #include "res/resource.h"
 #include "wizard/wizard_page.h"
 
@@ -12,6 +13,10 @@ class CLicenseBox : public CWnd
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// The licence picture's bitmap made for the display scale nearest to nDpi (the larger
+// one when two are as near).
+UINT LicensePictureFor(UINT nDpi);
 
 class CLicensePage : public CWizardPage
 {
@@ -28,7 +33,14 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    // The picture (an owner-drawn static): the art made for the nearest of 100, 125,
+    // 150 and 200 %, smoothly scaled to the part of its place that the page shows.
+    BOOL OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* pDrawItem) override;
 
     CStyledStatic m_wndTitle;
     CLicenseBox m_wndLicense;
+
+private:
+    CBitmap m_picture;
+    UINT m_nPictureId = 0;
 };

@@ -2,11 +2,16 @@
 // numbers the pages and the wizard look their windows up by.
 #pragma once
 
-// Icons: the wizard window's icon (big and small) and the pages' 32 x 32 header icon.
+// Icons: the wizard window's icon (big and small) and the pages' header icon, each
+// with images for the display scales 100 to 200 %.
 #define IDI_WIZARD 128
 #define IDI_HEADER 130
-// The licence page's picture (120 x 260, 16 colours).
+// The licence page's picture (120 x 260 at 100 %, 16 colours), and the same picture
+// made for 125, 150 and 200 %.
 #define IDB_LICENSE 132
+#define IDB_LICENSE_125 145
+#define IDB_LICENSE_150 146
+#define IDB_LICENSE_200 147
 
 // Dialog templates: the wizard window and its pages, in wizard order.
 #define IDD_WIZARD 131

@@ -1,6 +1,7 @@
 #include "wizard/wizard_page.h"
 
 #include "framework/app.h"
+#include "framework/dpi.h"
 #include "res/resource.h"
 
 CWizardPage::CWizardPage(UINT nIDTemplate, CWnd* pParentWnd)
@@ -85,8 +86,14 @@ void CWizardPage::DrawHeaderBand(CDC* pDC)
     HWND hIconPlace = GetDlgItem(IDC_HEADER_ICON);
     if (!hIconPlace)
         return;
-    // A shared icon: loaded on every paint, never destroyed.
-    HICON hIcon = ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_HEADER));
+    // The image made for this size, kept until the page's DPI changes.
+    const int size = SystemMetricForDpi(SM_CXICON, WindowDpi(m_hWnd));
+    if (size != m_nHeaderIconSize)
+    {
+        m_headerIcon.Load(AfxGetInstanceHandle(), IDI_HEADER, size, size);
+        m_nHeaderIconSize = size;
+    }
     RECT rc = ChildRect(m_hWnd, hIconPlace);
-    ::DrawIcon(pDC->m_hDC, rc.left + (rc.right - rc.left) / 2 - 16, rc.top + (rc.bottom - rc.top) / 2 - 16, hIcon);
+    const int x = rc.left + (rc.right - rc.left) / 2 - size / 2, y = rc.top + (rc.bottom - rc.top) / 2 - size / 2;
+    ::DrawIconEx(pDC->m_hDC, x, y, m_headerIcon, size, size, 0, nullptr, DI_NORMAL);
 }

@@ -37,8 +37,9 @@ public:
     // agreed); the first FALSE stops the Finish.
     virtual BOOL OnWizardFinish() { return TRUE; }
 
-    // Paints the header band: a gradient over control 1010 and icon 130 centred on control
-    // 1007. Without 1010 only the icon is drawn; without 1007 no icon is.
+    // Paints the header band: a gradient over control 1010 and icon 130, at the system's
+    // icon size for the page's DPI (32 x 32 at 100 %), centred on control 1007. Without
+    // 1010 only the icon is drawn; without 1007 no icon is.
     void DrawHeaderBand(CDC* pDC);
 
     // A bold font derived pages may use; made by OnInitDialog.
@@ -61,4 +62,9 @@ protected:
     void OnCancel() override {}
     // Black text on white for the controls; the page itself only gets the white brush.
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+
+private:
+    // The header's icon at the size it was last drawn at.
+    CIcon m_headerIcon;
+    int m_nHeaderIconSize = 0;
 };

@@ -1,9 +1,25 @@
 #include "wizard/wizard_sheet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/app.h"
+#include "framework/dpi.h"
 #include "res/resource.h"
+
+namespace {
+// A control the user can reach: shown (with everything around it) and enabled.
+bool IsUsable(HWND hWnd)
+{
+    return hWnd && ::IsWindowVisible(hWnd) && ::IsWindowEnabled(hWnd);
+}
+
+// A button shown by the sheet, whether or not the sheet itself shows yet.
+bool IsShownButton(HWND hButton)
+{
+    return hButton && (::GetWindowLongW(hButton, GWL_STYLE) & WS_VISIBLE);
+}
+}  // namespace
 
 static_assert(ID_WIZBACK == 12323 && ID_WIZNEXT == 12324 && ID_WIZFINISH == 12325, "wizard button ids");
 
@@ -55,21 +71,20 @@ BOOL CWizardSheet::SetActivePage(CWizardPage* pPage)
             return FALSE;
         pPage->m_bCreated = TRUE;
         pPage->m_pSheet = this;
+        // Its controls join the sheet's Tab order.
+        pPage->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+        // Made after the sheet's DPI changed, it is laid out for the sheet's.
+        UINT nDpi = GetLayoutDpi();
+        if (nDpi && pPage->GetLayoutDpi() != nDpi)
+            pPage->ScaleToDpi(nDpi);
         if (!pPage->OnCreatePage())
             return FALSE;
     }
     if (!DeactivateActivePage())
         return FALSE;
 
-    // Without the placeholder the page goes to the client area's corner.
-    RECT rc = {0, 0, 0, 0};
-    if (HWND hPlaceholder = GetDlgItem(static_cast<int>(m_nPlaceholderID)))
-    {
-        ::GetWindowRect(hPlaceholder, &rc);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
-    }
+    PlacePage(pPage);
     HWND hPage = pPage->m_hWnd;
-    ::SetWindowPos(hPage, nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::EnableWindow(hPage, TRUE);
     ::ShowWindow(hPage, SW_SHOW);
     ::InvalidateRect(hPage, nullptr, TRUE);
@@ -77,6 +92,18 @@ BOOL CWizardSheet::SetActivePage(CWizardPage* pPage)
     pPage->OnSetActive();
     pPage->m_bActive = TRUE;
     return TRUE;
+}
+
+void CWizardSheet::PlacePage(CWizardPage* pPage)
+{
+    // Without the placeholder the page goes to the client area's corner.
+    RECT rc = {0, 0, 0, 0};
+    if (HWND hPlaceholder = GetDlgItem(static_cast<int>(m_nPlaceholderID)))
+    {
+        ::GetWindowRect(hPlaceholder, &rc);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    }
+    ::SetWindowPos(pPage->m_hWnd, nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWizardSheet::DeactivateActivePage()
@@ -109,7 +136,10 @@ BOOL CWizardSheet::ActivateFirstPage()
         ShowFinish(TRUE);
         EnableNext(FALSE);
     }
-    return SetActivePage(pFirst);
+    if (!SetActivePage(pFirst))
+        return FALSE;
+    UpdateKeyboardTargets();
+    return TRUE;
 }
 
 BOOL CWizardSheet::DestroyPage(CWizardPage* pPage)
@@ -152,6 +182,7 @@ void CWizardSheet::OnBack()
         ShowFinish(FALSE);
     }
     EnableNext(TRUE);
+    UpdateKeyboardTargets();
 }
 
 void CWizardSheet::OnNext()
@@ -193,6 +224,7 @@ void CWizardSheet::OnNext()
         ShowNext(FALSE);
         EnableCancel(TRUE);
     }
+    UpdateKeyboardTargets();
 }
 
 void CWizardSheet::OnFinish()
@@ -215,11 +247,80 @@ void CWizardSheet::OnCancel()
     CDialog::OnCancel();
 }
 
+BOOL CWizardSheet::PreTranslateMessage(MSG* pMsg)
+{
+    // The dialog manager would send IDCANCEL whatever Cancel's state: while the
+    // progress page installs, and on the finish page, after the installation.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE &&
+        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
+    {
+        HWND hCancel = GetDlgItem(IDCANCEL);
+        if (!hCancel || !IsShownButton(hCancel) || !::IsWindowEnabled(hCancel))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CWizardSheet::UpdateKeyboardTargets()
+{
+    const int nForward = IsShownButton(GetDlgItem(ID_WIZFINISH)) ? ID_WIZFINISH : ID_WIZNEXT;
+    HWND hForward = GetDlgItem(nForward);
+    if (hForward)
+        SendMessage(DM_SETDEFID, static_cast<WPARAM>(nForward));
+    // Before the window shows, the dialog manager gives the focus (to the first control).
+    if (!::IsWindowVisible(m_hWnd))
+        return;
+    HWND hFocus = ::GetFocus();
+    if (hFocus && hFocus != m_hWnd && !::IsChild(m_hWnd, hFocus))
+        return;  // another window's, such as a message box
+    if (hFocus && IsUsable(hFocus))
+        return;
+    CWizardPage* pActive = GetActivePage();
+    HWND hTarget = IsUsable(hForward) ? hForward : nullptr;
+    if (!hTarget && pActive)
+    {
+        HWND hFirst = ::GetNextDlgTabItem(pActive->m_hWnd, nullptr, FALSE);
+        if (IsUsable(hFirst) && (::GetWindowLongW(hFirst, GWL_STYLE) & WS_TABSTOP))
+            hTarget = hFirst;
+    }
+    // With nothing to press (the progress page), the page itself keeps the keys, which
+    // it ignores; the sheet would hand its focus back to the button it last had.
+    if (!hTarget && pActive && IsUsable(pActive->m_hWnd))
+        hTarget = pActive->m_hWnd;
+    if (hTarget)
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hTarget), TRUE);
+}
+
+void CWizardSheet::SetIcons(UINT nDpi)
+{
+    HINSTANCE hInstance = AfxGetInstanceHandle();
+    CIcon bigIcon, smallIcon;
+    bigIcon.Load(hInstance, IDI_WIZARD, SystemMetricForDpi(SM_CXICON, nDpi), SystemMetricForDpi(SM_CYICON, nDpi));
+    smallIcon.Load(hInstance, IDI_WIZARD, SystemMetricForDpi(SM_CXSMICON, nDpi), SystemMetricForDpi(SM_CYSMICON, nDpi));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.GetSafeHandle()));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.GetSafeHandle()));
+    // The window no longer shows the icons of the DPI before: they can go.
+    m_iconBig = std::move(bigIcon);
+    m_iconSmall = std::move(smallIcon);
+}
+
+void CWizardSheet::ScaleToDpi(UINT nDpi)
+{
+    CDialog::ScaleToDpi(nDpi);
+    SetIcons(nDpi);
+    for (CWizardPage* pPage : m_pageList)
+    {
+        if (!pPage->m_bCreated)
+            continue;
+        pPage->ScaleToDpi(nDpi);
+        PlacePage(pPage);
+    }
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 BOOL CWizardSheet::OnInitDialog()
 {
-    HICON hIcon = ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_WIZARD));
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hIcon));
+    SetIcons(WindowDpi(m_hWnd));
     CDialog::OnInitDialog();
     // Lets the dialog manager's Tab navigation reach the controls of the pages.
     ModifyStyleEx(0, WS_EX_CONTROLPARENT);

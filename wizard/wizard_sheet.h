@@ -42,6 +42,10 @@ public:
     void OnFinish();
     // Ends the wizard with IDCANCEL unless a created page refuses.
     void OnCancel() override;
+    // Escape cancels only while Cancel shows and is enabled.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The sheet, its icons and every created page, laid out for nDpi.
+    void ScaleToDpi(UINT nDpi) override;
 
     // Each does nothing when the template lacks the button.
     void EnableBack(BOOL bEnable) { EnableButton(ID_WIZBACK, bEnable); }
@@ -68,4 +72,14 @@ protected:
 private:
     void EnableButton(int nID, BOOL bEnable);
     void ShowButton(int nID, BOOL bShow);
+    // The window's icons in the sizes Windows asks for at nDpi.
+    void SetIcons(UINT nDpi);
+    // Moves the page's window to the placeholder's top-left corner.
+    void PlacePage(CWizardPage* pPage);
+    // After a move between pages: Enter presses the forward button (Next, or Finish
+    // where it shows), and the focus leaves a control that was hidden or disabled.
+    void UpdateKeyboardTargets();
+
+    CIcon m_iconBig;
+    CIcon m_iconSmall;
 };

@@ -8,16 +8,21 @@
   known to come only with later systems.
 - Its headers ask for no Windows later than XP (operating system and
   subsystem versions 5.1 or lower) and carry no time stamp.
-- setup.exe and uninstall.exe carry the version in their version resources;
-  setup.exe's manifest names it too, and still declares Vista to Windows 11.
+- setup.exe and uninstall.exe carry the version in their version resources
+  and their manifests. Each manifest asks for administrator rights and common
+  controls 6, still declares Vista to Windows 11, and declares the program
+  aware of the display's scale: per monitor (version 2) where Windows knows
+  it, the system's scale elsewhere.
 - setup.exe's resources start on a page boundary in the file, so that Wine
-  maps the payload from the file instead of reading it into memory.
+  maps the payload from the file instead of reading it into memory; it carries
+  its icons and the licence picture for the display scales 100 to 200 %.
 """
 import argparse
 import os
 import re
 import struct
 import sys
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
 import pe as pefile  # noqa: E402
@@ -47,6 +52,55 @@ LATER_OS_IDS = {
     '10 and 11': '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a',
 }
 VERSIONED = ('setup.exe', 'uninstall.exe')
+# setup.exe's pictures for the display scales 100, 125, 150 and 200 %: the icons'
+# images in the sizes Windows asks for there, the licence picture's bitmaps.
+ICON_SIZES = {128: [16, 20, 24, 32, 40, 48, 64], 130: [32, 40, 48, 64]}
+PICTURES = {132: (120, 260), 145: (150, 325), 146: (180, 390), 147: (240, 520)}
+MANIFEST_NAMES = {'setup.exe': 'Korvalend.Ostrevan.Setup', 'uninstall.exe': 'Korvalend.Ostrevan.Uninstall'}
+NS = {
+    'asm1': 'urn:schemas-microsoft-com:asm.v1',
+    'asm3': 'urn:schemas-microsoft-com:asm.v3',
+    'compat': 'urn:schemas-microsoft-com:compatibility.v1',
+    'ws2005': 'http://schemas.microsoft.com/SMI/2005/WindowsSettings',
+    'ws2016': 'http://schemas.microsoft.com/SMI/2016/WindowsSettings',
+}
+
+
+def manifest_faults(text, name, version):
+    """What is wrong with a program's manifest, as Windows reads it."""
+    try:
+        root = ElementTree.fromstring(text.encode('utf-8'))
+    except ElementTree.ParseError as e:
+        return ['has a manifest that is not well-formed XML (%s)' % e]
+    faults = []
+    identity = root.find('asm1:assemblyIdentity', NS)
+    if identity is None or identity.get('name') != MANIFEST_NAMES[name]:
+        faults.append('has a manifest that does not name %s' % MANIFEST_NAMES[name])
+    elif identity.get('version') != version:
+        faults.append('has a manifest whose own version is %s, not %s' % (identity.get('version'), version))
+    level = root.find('asm3:trustInfo/asm3:security/asm3:requestedPrivileges/asm3:requestedExecutionLevel', NS)
+    if level is None or level.get('level') != 'requireAdministrator':
+        faults.append('has a manifest that does not ask for administrator rights')
+    controls = [a for a in root.iterfind('asm1:dependency/asm1:dependentAssembly/asm1:assemblyIdentity', NS)
+                if a.get('name') == 'Microsoft.Windows.Common-Controls']
+    if not controls or controls[0].get('version') != '6.0.0.0':
+        faults.append('has a manifest that does not ask for common controls 6')
+    declared = {e.get('Id') for e in root.iterfind('compat:compatibility/compat:application/compat:supportedOS', NS)}
+    for system, guid in LATER_OS_IDS.items():
+        if '{%s}' % guid not in declared:
+            faults.append('has a manifest that no longer declares Windows %s' % system)
+    settings = root.find('asm3:application/asm3:windowsSettings', NS)
+    aware = settings.find('ws2005:dpiAware', NS) if settings is not None else None
+    awareness = settings.find('ws2016:dpiAwareness', NS) if settings is not None else None
+    if aware is None or (aware.text or '').strip().lower() != 'true':
+        faults.append("has a manifest that does not declare the system's scale (dpiAware true)")
+    first = [v.strip().lower() for v in (awareness.text or '').split(',')] if awareness is not None else []
+    if first[:1] != ['permonitorv2']:
+        faults.append('has a manifest that does not declare per-monitor scaling version 2 first (dpiAwareness)')
+    elif first[1:2] != ['system']:
+        faults.append("has a manifest whose dpiAwareness falls back to %s, not the system's scale"
+                      % (first[1] if len(first) > 1 else 'nothing'))
+    return faults
 
 
 def read_list(path):
@@ -127,20 +181,36 @@ def check(name, path, listed, version):
                 faults.append('has %s %s in its version resource, not %s' % (what, got, version))
         if strings.get('OriginalFilename') != name:
             faults.append('names itself %s in its version resource' % strings.get('OriginalFilename'))
+        try:
+            faults += manifest_faults(pe.resource(24, 1).decode('utf-8'), name, version)
+        except pefile.PeError:
+            faults.append('has no manifest')
     if name == 'setup.exe':
         rva = pe.directory(2)[0]
         start = next(raw_ptr for _, va, _, raw_ptr, _ in pe.sections if va == rva)
         if start % pefile.PAGE:
             faults.append('has its resources at %#x in the file, not on a page boundary' % start)
-        manifest = pe.resource(24, 1).decode('utf-8')
-        identity = re.search(r'<assemblyIdentity type="win32" name="Korvalend\.Ostrevan\.Setup" version="([^"]*)"',
-                             manifest)
-        if not identity or identity.group(1) != version:
-            faults.append('has a manifest whose own version is %s, not %s'
-                          % (identity.group(1) if identity else 'missing', version))
-        for system, guid in LATER_OS_IDS.items():
-            if '<supportedOS Id="{%s}"/>' % guid not in manifest:
-                faults.append('has a manifest that no longer declares Windows %s' % system)
+        faults += picture_faults(pe)
+    return faults
+
+
+def picture_faults(pe):
+    """setup.exe's icons and licence pictures for every display scale."""
+    faults = []
+    for group, wanted in ICON_SIZES.items():
+        data = pe.resource(14, group)
+        count = struct.unpack_from('<H', data, 4)[0]
+        sizes = sorted(struct.unpack_from('<B', data, 6 + 14 * i)[0] or 256 for i in range(count))
+        if sizes != wanted:
+            faults.append('has icon %d in the sizes %s, not %s' % (group, sizes, wanted))
+    for rid, (w, h) in PICTURES.items():
+        try:
+            size = struct.unpack_from('<ii', pe.resource(2, rid), 4)
+        except pefile.PeError:
+            faults.append('has no bitmap %d' % rid)
+            continue
+        if size != (w, h):
+            faults.append('has bitmap %d of %d x %d pixels, not %d x %d' % (rid, size[0], size[1], w, h))
     return faults
 
 

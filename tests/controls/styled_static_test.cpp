@@ -11,6 +11,7 @@
 #include "controls/styled_static.h"
 #include "framework/data_exchange.h"
 #include "framework/dialog.h"
+#include "framework/dpi.h"
 #include "tests/wizard/canvas.h"
 #include "tests/wizard/test_ids.h"
 
@@ -402,6 +403,54 @@ TEST_F(LabelTest, FontSettersChangeOnlyTheirFields)
     ASSERT_TRUE(l.m_font.GetLogFont(&made));
     EXPECT_EQ(std::memcmp(&made, &l.m_lf, offsetof(LOGFONTA, lfFaceName)), 0) << "the font is rebuilt from it";
     EXPECT_STREQ(made.lfFaceName, l.m_lf.lfFaceName);
+}
+
+// The font follows the DPI of the label's display, as a move to a screen of another
+// scale changes it (WM_DPICHANGED on the top-level window, then
+// WM_DPICHANGED_AFTERPARENT on the label).
+TEST_F(LabelTest, FontFollowsTheDisplaysScale)
+{
+    TestLabel& l = host.label;
+    TestLabel& other = host.label2;
+    const LONG systemHeight = Expected::DefaultFont().lfHeight;
+    const UINT systemDpi = WindowDpi(host.m_hWnd);
+    l.SetFontBold(true).SetFontSize(12);
+    EXPECT_EQ(l.m_lf.lfHeight, -LONG(systemDpi * 120 / 720));
+
+    struct Case
+    {
+        UINT dpi;
+        LONG pointHeight;  // a 12-point font
+    };
+    const Case cases[] = {{144, -24}, {120, -20}, {168, -28}, {192, -32}, {96, -16}};
+    for (const Case& k : cases)
+    {
+        NoteWindowDpi(host.m_hWnd, k.dpi);
+        l.SendMessage(WM_DPICHANGED_AFTERPARENT);
+        other.SendMessage(WM_DPICHANGED_AFTERPARENT);
+        EXPECT_EQ(l.m_lf.lfHeight, k.pointHeight) << k.dpi;
+        EXPECT_EQ(l.m_lf.lfWeight, 700) << "only the size changes";
+        // The system's font is scaled from the system's DPI.
+        EXPECT_EQ(other.m_lf.lfHeight, MulDiv(systemHeight, int(k.dpi), int(systemDpi))) << k.dpi;
+        LOGFONTA made;
+        ASSERT_TRUE(l.m_font.GetLogFont(&made));
+        EXPECT_EQ(made.lfHeight, k.pointHeight) << "the font is rebuilt";
+
+        // A size given at that DPI is measured there.
+        l.SetFontSize(10);
+        EXPECT_EQ(l.m_lf.lfHeight, -LONG(k.dpi * 100 / 720)) << k.dpi;
+        l.SetFontSize(12);
+    }
+    ForgetWindowDpi(host.m_hWnd);
+}
+
+// Others measure the text with the font the label draws it with.
+TEST_F(LabelTest, FontAnswersWithTheDrawingFont)
+{
+    TestLabel& l = host.label;
+    l.SetFontSize(20);
+    EXPECT_EQ(reinterpret_cast<HFONT>(l.SendMessage(WM_GETFONT)), l.m_font.GetSafeHandle());
+    EXPECT_NE(reinterpret_cast<HFONT>(host.SendMessage(WM_GETFONT)), l.m_font.GetSafeHandle());
 }
 
 TEST_F(LabelTest, LongFaceNamesAreCutToFit)

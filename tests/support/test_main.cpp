@@ -8,6 +8,9 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -52,6 +55,11 @@ private:
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // Tests see the screen as it is: at display scales above 100 % Windows would
+    // scale what a program unaware of them measures.
+    SetProcessDPIAware();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     ::testing::TestEventListener* printer = listeners.Release(listeners.default_result_printer());

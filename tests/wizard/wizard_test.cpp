@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app.h"
+#include "framework/dpi.h"
 #include "framework/msgbox.h"
 #include "res/resource.h"
 #include "tests/wizard/canvas.h"
@@ -422,6 +423,114 @@ TEST_F(WizardTest, EnterAndEscapeInsideAPageChangeNothing)
     EXPECT_EQ(Buttons(sheet), before);
 }
 
+// The keyboard after each move: Enter presses the forward button (Next, then Finish on
+// the last page), which is the default button; the focus never stays on a button that
+// was hidden or disabled.
+TEST_F(WizardTest, KeyboardFollowsTheButtons)
+{
+    Open({&a, &b, &c, &d});
+    ::ShowWindow(sheet.m_hWnd, SW_SHOW);
+    HWND back = sheet.GetDlgItem(ID_WIZBACK), next = sheet.GetDlgItem(ID_WIZNEXT),
+         finish = sheet.GetDlgItem(ID_WIZFINISH);
+    auto defaultButton = [&] { return LOWORD(sheet.SendMessage(DM_GETDEFID)); };
+    ::SetFocus(next);
+
+    sheet.OnNext();  // to B: Next keeps the focus
+    EXPECT_EQ(::GetFocus(), next);
+    EXPECT_EQ(defaultButton(), ID_WIZNEXT);
+
+    ::SetFocus(back);
+    sheet.OnBack();  // to A, where Back is disabled
+    EXPECT_EQ(::GetFocus(), next);
+    EXPECT_EQ(defaultButton(), ID_WIZNEXT);
+
+    sheet.OnNext();
+    sheet.OnNext();  // to C, the progress page: nothing to press, the page's own control
+    EXPECT_EQ(::GetFocus(), c.GetDlgItem(IDC_TEST_EDIT));
+
+    sheet.OnNext();  // to D, the last page: Finish
+    EXPECT_EQ(::GetFocus(), finish);
+    EXPECT_EQ(defaultButton(), ID_WIZFINISH);
+    EXPECT_EQ(::GetWindowLongA(finish, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(::GetWindowLongA(next, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+TEST_F(WizardTest, EscapeOnlyWhileCancelCanBePressed)
+{
+    Open({&a, &b});
+    auto escapeTaken = [&](HWND target, WPARAM key) {
+        MSG msg = {target, WM_KEYDOWN, key, 0, 0, {0, 0}};
+        return sheet.PreTranslateMessage(&msg) != FALSE;
+    };
+    HWND inPage = a.GetDlgItem(IDC_TEST_EDIT);
+    EXPECT_FALSE(escapeTaken(inPage, VK_ESCAPE)) << "Cancel enabled: the dialog manager's";
+    EXPECT_FALSE(escapeTaken(sheet.m_hWnd, VK_ESCAPE));
+    sheet.EnableCancel(FALSE);
+    EXPECT_TRUE(escapeTaken(inPage, VK_ESCAPE));
+    EXPECT_TRUE(escapeTaken(sheet.GetDlgItem(ID_WIZNEXT), VK_ESCAPE));
+    EXPECT_FALSE(escapeTaken(inPage, VK_RETURN)) << "other keys pass";
+    sheet.EnableCancel(TRUE);
+    sheet.ShowCancel(FALSE);
+    EXPECT_TRUE(escapeTaken(sheet.m_hWnd, VK_ESCAPE));
+}
+
+// What a move to a screen of another scale does to the sheet: its layout, its pages,
+// its icons; and a page made afterwards is made for the new scale.
+TEST_F(WizardTest, DpiChangeLaysOutTheSheetAndItsPages)
+{
+    Open({&a, &b, &c});
+    const UINT dpi = WindowDpi(sheet.m_hWnd), other = dpi == 144 ? 96 : 144;
+    auto iconSize = [&](WPARAM which) {
+        ICONINFO info = {};
+        ::GetIconInfo(reinterpret_cast<HICON>(sheet.SendMessage(WM_GETICON, which)), &info);
+        BITMAP bm = {};
+        ::GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        return bm.bmWidth;
+    };
+    auto fontHeight = [&](HWND hCtl) {
+        LOGFONTA lf = {};
+        ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(hCtl, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+        return lf.lfHeight;
+    };
+    EXPECT_EQ(iconSize(ICON_BIG), SystemMetricForDpi(SM_CXICON, dpi));
+    EXPECT_EQ(iconSize(ICON_SMALL), SystemMetricForDpi(SM_CXSMICON, dpi));
+    RECT before;
+    ::GetWindowRect(sheet.m_hWnd, &before);
+
+    RECT suggested = {10, 20, 30, 40};
+    sheet.SendMessage(WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(sheet.GetLayoutDpi(), other);
+    EXPECT_EQ(a.GetLayoutDpi(), other);
+    EXPECT_EQ(iconSize(ICON_BIG), SystemMetricForDpi(SM_CXICON, other));
+    EXPECT_EQ(iconSize(ICON_SMALL), SystemMetricForDpi(SM_CXSMICON, other));
+    // The templates' 8-point font, made for the new DPI, in the sheet and in the page.
+    EXPECT_EQ(fontHeight(sheet.GetDlgItem(ID_WIZNEXT)), -MulDiv(8, int(other), 72));
+    EXPECT_EQ(fontHeight(a.GetDlgItem(IDC_TEST_EDIT)), -MulDiv(8, int(other), 72));
+    RECT now, ph, page;
+    ::GetWindowRect(sheet.m_hWnd, &now);
+    EXPECT_EQ(now.left, 10) << "where Windows suggested";
+    EXPECT_EQ(now.top, 20);
+    SIZE size = sheet.GetWindowSizeForDpi(other);
+    EXPECT_EQ(now.right - now.left, size.cx);
+    EXPECT_EQ(now.bottom - now.top, size.cy);
+    EXPECT_NE(size.cx, before.right - before.left);
+    ::GetWindowRect(sheet.GetDlgItem(IDC_PAGE_PLACEHOLDER), &ph);
+    ::GetWindowRect(a.m_hWnd, &page);
+    EXPECT_EQ(page.left, ph.left) << "the page stays on the placeholder";
+    EXPECT_EQ(page.top, ph.top);
+
+    sheet.OnNext();  // B is made now, for the new DPI
+    EXPECT_EQ(b.GetLayoutDpi(), other);
+    EXPECT_EQ(fontHeight(b.GetDlgItem(IDC_TEST_EDIT)), -MulDiv(8, int(other), 72));
+    // Asked before a change, the sheet gives its size at the new DPI.
+    SIZE asked = {0, 0};
+    EXPECT_TRUE(sheet.SendMessage(WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&asked)));
+    EXPECT_EQ(asked.cx, before.right - before.left);
+    EXPECT_EQ(asked.cy, before.bottom - before.top);
+}
+
 TEST_F(WizardTest, CtlColorPaintsPageAndControlsWhite)
 {
     Open({&a, &b});
@@ -609,6 +718,27 @@ TEST_F(HeaderBandTest, GradientColumnsAndCentredIcon)
     EXPECT_EQ(canvas.At(66, 65), kPaper);
     EXPECT_EQ(canvas.At(34, 66), kPaper);
     EXPECT_EQ(canvas.Count(kIcon), 32 * 32);
+}
+
+// The icon at the system's icon size for the page's DPI: 48 at 150 %.
+TEST_F(HeaderBandTest, IconAtTheScalesIconSize)
+{
+    Open(IDD_DESTINATION_PAGE);
+    Place(IDC_HEADER_BAND, 3, 2, 0, 10);
+    Place(IDC_HEADER_ICON, 40, 40, 20, 20);
+    for (UINT dpi : {144u, 120u, 192u})
+    {
+        NoteWindowDpi(host.m_hWnd, dpi);
+        const int size = SystemMetricForDpi(SM_CXICON, dpi);
+        Canvas canvas(200, 100, kPaper);
+        CDC dc(canvas.dc());
+        page->DrawHeaderBand(&dc);
+        EXPECT_EQ(canvas.Count(kIcon), size * size) << dpi;
+        // Centred on the place: (50, 50) less half the icon.
+        EXPECT_EQ(canvas.At(50 - size / 2, 50 - size / 2), kIcon) << dpi;
+        EXPECT_EQ(canvas.At(50 - size / 2 - 1, 50 - size / 2), kPaper) << dpi;
+    }
+    ForgetWindowDpi(host.m_hWnd);
 }
 
 TEST_F(HeaderBandTest, WideBandKeepsColoursOfItsFullWidth)
