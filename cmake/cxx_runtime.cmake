@@ -6,10 +6,11 @@
 #   string-inst.cc,    std::string and std::wstring, instantiated once;
 #   wstring-inst.cc    their members end the program where they would throw.
 # The shipped programs link these before the prebuilt library. Each defines
-# every symbol of the library's member of the same name, so that member is
-# never taken (tests/build checks it): with it would come the exception
-# machinery its code was compiled for (the unwinder, the personality routine,
-# std::terminate's verbose handler and the demangler behind it).
+# every function of the library's member of the same name, so that member is
+# never taken (shipped_runtime_test checks it): with it would come the
+# exception machinery its code was compiled for (the unwinder, the personality
+# routine, std::terminate's verbose handler and the demangler behind it), and
+# its functions a second time.
 set(LIBSTDCXX_SRC ${CMAKE_SOURCE_DIR}/third_party/libstdc++-src)
 if(NOT EXISTS ${LIBSTDCXX_SRC}/functexcept.cc)
   message(FATAL_ERROR "the C++ library's sources are missing in ${LIBSTDCXX_SRC}: run scripts/setup")
