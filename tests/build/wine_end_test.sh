@@ -23,7 +23,7 @@ out=$(timeout -k 10 300 "$top/scripts/wine-run" --prefix "$prefix" cmd.exe /c ec
 [[ $out == *ready* ]] || fail "the program did not run: $out"
 left=$(running "$work")
 grep -q wineserver <<<"$left" || fail "no Wine server seen after a program (the check sees nothing): $left"
-grep -q '^[0-9]* [^ ]* Xvfb ' <<<"$left" || fail "no Xvfb seen after a program: $left"
+grep -q $'\tXvfb ' <<<"$left" || fail "no Xvfb seen after a program: $left"
 "$top/scripts/wine-end" "$prefix" || fail "wine-end reported processes it could not end"
 left=$(running "$work")
 [ -z "$left" ] || fail "still running after wine-end: $left"
