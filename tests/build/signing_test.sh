@@ -56,6 +56,10 @@ fi
 # Install with the signed setup.exe: the walk through its pages with the default
 # answers, in a prefix of its own whose drive D: is a fresh folder.
 prefix=$work/prefix
+# Its Wine server and X display end with the test, whatever its result.
+trap '"$top/scripts/wine-end" "$prefix" >/dev/null 2>&1 || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 timeout -k 10 600 "$top/scripts/wine-run" --prefix "$prefix" "$build/walkthrough.exe" >/dev/null 2>&1 || true
 rm -f "$prefix/dosdevices/d:" "$prefix/dosdevices/d::"
 ln -s "$work/D" "$prefix/dosdevices/d:"

@@ -10,12 +10,22 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 exe=$build/tests/e2e/e2e_test.exe
 prefix=$build/wine/e2e-prefix
+# The prefixes' Wine servers and X displays end with the script, also when a
+# run fails or the script is interrupted.
+used=()
+trap '[ ${#used[@]} = 0 ] || "$top/scripts/wine-end" "${used[@]}" >/dev/null 2>&1 || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # run LIMIT args...: a run that has not ended after LIMIT seconds is ended here,
 # well inside the test's own limit, and the prefix's programs are listed.
 run() {
   local limit=$1 rc=0
   shift
-  timeout -k 10 "$limit" "$top/scripts/wine-run" --prefix "$prefix" "$exe" "$@" || rc=$?
+  used+=("$prefix")
+  # In the background and waited for, so that an interruption is handled at
+  # once (timeout runs in a process group of its own, which a Ctrl-C misses).
+  timeout -k 10 "$limit" "$top/scripts/wine-run" --prefix "$prefix" "$exe" "$@" &
+  wait $! || rc=$?
   if [ $rc = 124 ] || [ $rc = 137 ]; then
     echo "run-e2e: no end after $limit s; the programs of the prefix:" >&2
     ps -eo pid,etime,args | grep -F -i '.exe' | grep -v grep >&2 || true
