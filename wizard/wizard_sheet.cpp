@@ -113,6 +113,11 @@ BOOL CWizardSheet::DeactivateActivePage()
         return TRUE;
     if (!pPage->OnKillActive())
         return FALSE;
+    // The focus must not stay behind on a control about to be hidden (the progress
+    // page keeps it itself): no control has it until the next page gives it a place.
+    HWND hFocus = ::GetFocus();
+    if (hFocus && (hFocus == pPage->m_hWnd || ::IsChild(pPage->m_hWnd, hFocus)))
+        ::SetFocus(nullptr);
     ::ShowWindow(pPage->m_hWnd, SW_HIDE);
     pPage->m_bActive = FALSE;
     return TRUE;

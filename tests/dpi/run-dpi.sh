@@ -13,12 +13,20 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 prefix=$build/wine/dpi-prefix
 export WINE_RUN_SCREEN=1024x768
+# The prefix's Wine server and X display end with the script, also when a run
+# fails or the script is interrupted.
+trap '"$top/scripts/wine-end" "$prefix" >/dev/null 2>&1 || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # run LIMIT program args...: a run that has not ended after LIMIT seconds is ended.
 run() {
   local limit=$1 rc=0
   shift
-  timeout -k 10 "$limit" "$top/scripts/wine-run" --prefix "$prefix" "$@" || rc=$?
+  # In the background and waited for, so that an interruption is handled at
+  # once (timeout runs in a process group of its own, which a Ctrl-C misses).
+  timeout -k 10 "$limit" "$top/scripts/wine-run" --prefix "$prefix" "$@" &
+  wait $! || rc=$?
   if [ $rc = 124 ] || [ $rc = 137 ]; then
     echo "run-dpi: no end after $limit s" >&2
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
@@ -49,7 +57,6 @@ for step in 96:1024x768 120:1366x768 144:1920x1080 168:2560x1440 192:3840x2160; 
   [ "$dpi" = 144 ] && filter="$filter:KeyboardTest.*:UninstallKeyboardTest.*"
   E2E_DPI=$dpi run 600 "$e2e" --gtest_color=no --gtest_filter="$filter" || status=1
 done
-WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 
 for bmp in "$build"/tests/e2e/screens/*.bmp; do
   [ -e "$bmp" ] || continue
