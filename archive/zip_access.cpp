@@ -664,6 +664,13 @@ int ReadZipEntry(HZIPARCHIVE z, int32_t index, void* pBuffer, uint32_t nLen)
     if (!pIn || !z->pInflater)
         return ReadZipEntryWithZlib(z, index, pBuffer, nLen);
 
+    // libdeflate also reads a few encodings that zlib refuses: length codes
+    // 286 and 287, distance codes 30 and 31, code length counts and repeats
+    // beyond their tables, a code-length code of one symbol, and the missing
+    // codewords of a code of one symbol or none. Writers avoid them, since
+    // zlib refuses them, and damage that makes them fails the CRC: only a
+    // stream made for it, its CRC computed over what libdeflate makes of it,
+    // reads here and not through zlib.
     size_t nOut = 0;
     libdeflate_result r = libdeflate_deflate_decompress(z->pInflater, pIn, size_t(nIn), pOut, nLen, &nOut);
     if (r != LIBDEFLATE_SUCCESS)
