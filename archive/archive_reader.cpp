@@ -299,9 +299,9 @@ int CArchiveReader::GetEntry(int index, const unsigned char*& data, uint32_t& si
             }
             m_nCapacity = nNeed;
         }
-        // The entry is handed out only when read whole and checked: exactly
-        // its size in bytes (a size field that promises more or less than the
-        // data holds fails), and their CRC.
+        // The entry is handed out only when read whole and checked: as many
+        // bytes as its size field says (data that ends early fails), and
+        // their CRC.
         if (ReadZipEntry(m_hZip, index, m_pData, ze.unc_size) != kZipOk)
         {
             m_strError = kZipUnzip;
