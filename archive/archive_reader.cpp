@@ -299,25 +299,13 @@ int CArchiveReader::GetEntry(int index, const unsigned char*& data, uint32_t& si
             }
             m_nCapacity = nNeed;
         }
-        uint32_t nGot = 0;
-        int r = ExtractZipEntry(m_hZip, index, m_pData, ze.unc_size, &nGot);
-        // Fewer bytes than the size field promises (it lies, or the data ends
-        // early) fails too, rather than handing out bytes never written.
-        if ((r != kZipOk && r != kZipMore) || nGot != ze.unc_size)
+        // The entry is handed out only when read whole and checked: as many
+        // bytes as its size field says (data that ends early fails), and
+        // their CRC.
+        if (ReadZipEntry(m_hZip, index, m_pData, ze.unc_size) != kZipOk)
         {
             m_strError = kZipUnzip;
             return 0;
-        }
-        // The entry is handed out only when checked whole: one more call must
-        // find its end, and closing it tests the CRC (a damaged byte, a
-        // damaged CRC field, or more data than the size field says).
-        if (r == kZipMore)
-        {
-            if (ExtractZipEntry(m_hZip, index, m_pData + ze.unc_size, uint32_t(kZipSpare)) != kZipOk)
-            {
-                m_strError = kZipUnzip;
-                return 0;
-            }
         }
         memset(m_pData + ze.unc_size, 0, kZipSpare);  // the NUL after the data, and the spare bytes
         data = m_pData;

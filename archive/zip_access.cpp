@@ -5,14 +5,27 @@
 #include <new>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "archive/code_page.h"
 #include "archive/crt_io.h"
 #include "ioapi.h"
+#include "libdeflate.h"
 #include "unzip.h"
+
+namespace {
+struct ZipFile;
+}
 
 struct ZipArchive
 {
     unzFile uf = nullptr;
+    ZipFile* pFile = nullptr;  // minizip's stream over the archive, for reading entry data whole
     int32_t nCurrent = -1;    // index of minizip's current entry, -1 when unknown
     int32_t nOpenIndex = -1;  // entry opened by ExtractZipEntry, -1 when none
     // Entries 0 … nReachable-1 can be stepped to; learnt when a step fails (a
@@ -21,6 +34,9 @@ struct ZipArchive
     // first entry (each step re-reads a header, extra fields included).
     int32_t nReachable = INT32_MAX;
     uint64_t nFileLength = UINT64_MAX;  // archive length, UINT64_MAX when unknown
+    libdeflate_decompressor* pInflater = nullptr;  // made for the first deflated entry
+    unsigned char* pInput = nullptr;  // compressed bytes of the last small deflated entry
+    size_t nInputCapacity = 0;
 };
 
 namespace {
@@ -53,7 +69,8 @@ struct ZipFile
     unsigned char window[64 * 1024];
 };
 
-voidpf ZCALLBACK ZioOpen(voidpf, const void* filename, int mode)
+// opaque: the ZipArchive that keeps the stream (ZipArchive::pFile), or null.
+voidpf ZCALLBACK ZioOpen(voidpf opaque, const void* filename, int mode)
 {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
@@ -76,6 +93,8 @@ voidpf ZCALLBACK ZioOpen(voidpf, const void* filename, int mode)
     }
     z->f = f;
     z->nSize = uint64_t(n);
+    if (opaque)
+        static_cast<ZipArchive*>(opaque)->pFile = z;
     return z;
 }
 
@@ -167,9 +186,11 @@ long ZCALLBACK ZioSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     return 0;
 }
 
-int ZCALLBACK ZioClose(voidpf, voidpf stream)
+int ZCALLBACK ZioClose(voidpf opaque, voidpf stream)
 {
     ZipFile* z = static_cast<ZipFile*>(stream);
+    if (opaque && static_cast<ZipArchive*>(opaque)->pFile == z)
+        static_cast<ZipArchive*>(opaque)->pFile = nullptr;
     int r = fclose(z->f);
     delete z;
     return r;
@@ -192,7 +213,7 @@ uint64_t ZipFileLength(const char* pszPath)
     return n;
 }
 
-unzFile ZioUnzOpen(const char* pszPath)
+unzFile ZioUnzOpen(const char* pszPath, ZipArchive* pOwner)
 {
     zlib_filefunc64_def funcs;
     funcs.zopen64_file = ZioOpen;
@@ -202,7 +223,7 @@ unzFile ZioUnzOpen(const char* pszPath)
     funcs.zseek64_file = ZioSeek;
     funcs.zclose_file = ZioClose;
     funcs.zerror_file = ZioError;
-    funcs.opaque = nullptr;
+    funcs.opaque = pOwner;
     return unzOpen2_64(pszPath, &funcs);
 }
 
@@ -337,17 +358,15 @@ HZIPARCHIVE OpenZipArchive(const char* pszPath)
 {
     if (!pszPath)
         return nullptr;
-    unzFile uf = ZioUnzOpen(pszPath);
-    if (!uf && !IsEmptyZip(pszPath))
-        return nullptr;
     ZipArchive* z = new (std::nothrow) ZipArchive;
     if (!z)
+        return nullptr;
+    z->uf = ZioUnzOpen(pszPath, z);  // null for an empty archive
+    if (!z->uf && !IsEmptyZip(pszPath))
     {
-        if (uf)
-            unzClose(uf);
+        delete z;
         return nullptr;
     }
-    z->uf = uf;  // null for an empty archive
     z->nFileLength = ZipFileLength(pszPath);
     return z;
 }
@@ -476,6 +495,196 @@ int ExtractZipEntry(HZIPARCHIVE z, int32_t index, void* pBuffer, uint32_t nLen, 
     return nClose == UNZ_OK ? kZipOk : kZipReadFailed;
 }
 
+int ReadZipEntryWithZlib(HZIPARCHIVE z, int32_t index, void* pBuffer, uint32_t nLen)
+{
+    uint32_t nGot = 0;
+    int r = ExtractZipEntry(z, index, pBuffer, nLen, &nGot);
+    if (r != kZipOk && r != kZipMore)
+        return r;
+    if (nGot != nLen)
+    {
+        CloseOpenEntry(z);
+        return kZipReadFailed;  // the data ends before the size field says
+    }
+    if (r == kZipOk)
+        return kZipOk;  // nLen 0: closed, and its CRC tested
+    // One more call must find the end; closing the entry then tests its CRC.
+    unsigned char extra[10];
+    r = ExtractZipEntry(z, index, extra, sizeof(extra));
+    if (r == kZipMore)
+    {
+        CloseOpenEntry(z);
+        return kZipReadFailed;  // more data than the size field says
+    }
+    return r;
+}
+
+namespace {
+
+// Compressed data up to this length is read into a buffer kept for the next
+// entry; longer data is read through a view of the file, so that it adds
+// nothing to the program's private memory (the entry itself is held whole).
+const uint64_t kBufferedInput = 1 << 20;
+
+bool ReadAt(ZipFile* f, uint64_t nAt, unsigned char* p, uint64_t n)
+{
+    if (ZioSeek(nullptr, f, nAt, ZLIB_FILEFUNC_SEEK_SET) != 0)
+        return false;
+    while (n > 0)
+    {
+        uLong nPiece = n > (1u << 30) ? uLong(1u << 30) : uLong(n);
+        if (ZioRead(nullptr, f, p, nPiece) != nPiece)
+            return false;
+        p += nPiece;
+        n -= nPiece;
+    }
+    return true;
+}
+
+// A read-only view of bytes nAt … nAt+nLen-1 of the archive file; Data() is
+// null when the system gives none (no address space left for it).
+class CFileView
+{
+public:
+    CFileView(ZipFile* f, uint64_t nAt, uint64_t nLen)
+    {
+        // Views start at a multiple of the allocation granularity (64 KB on
+        // Windows; a multiple of the page size elsewhere too).
+        uint64_t nBase = nAt & ~uint64_t(0xFFFF);
+        if (nLen == 0 || nLen > uint64_t(SIZE_MAX) - 0x10000)
+            return;
+        m_nSkip = size_t(nAt - nBase);
+        m_nMapped = m_nSkip + size_t(nLen);
+#ifdef _WIN32
+        HANDLE hFile = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f->f)));
+        if (hFile == INVALID_HANDLE_VALUE)
+            return;
+        HANDLE hMap = CreateFileMappingA(hFile, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (!hMap)
+            return;
+        m_p = static_cast<unsigned char*>(
+            MapViewOfFile(hMap, FILE_MAP_READ, DWORD(nBase >> 32), DWORD(nBase), m_nMapped));
+        CloseHandle(hMap);  // the view keeps the mapping
+#else
+        void* p = mmap(nullptr, m_nMapped, PROT_READ, MAP_PRIVATE, fileno(f->f), off_t(nBase));
+        m_p = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+#endif
+    }
+    ~CFileView()
+    {
+        if (!m_p)
+            return;
+#ifdef _WIN32
+        UnmapViewOfFile(m_p);
+#else
+        munmap(m_p, m_nMapped);
+#endif
+    }
+    CFileView(const CFileView&) = delete;
+    CFileView& operator=(const CFileView&) = delete;
+
+    const unsigned char* Data() const { return m_p ? m_p + m_nSkip : nullptr; }
+
+private:
+    unsigned char* m_p = nullptr;
+    size_t m_nSkip = 0;
+    size_t m_nMapped = 0;
+};
+
+int CheckCrc(const void* p, uint32_t n, uLong nCrc)
+{
+    return libdeflate_crc32(0, p, n) == nCrc ? kZipOk : kZipCrcFailed;
+}
+
+}  // namespace
+
+int ReadZipEntry(HZIPARCHIVE z, int32_t index, void* pBuffer, uint32_t nLen)
+{
+    if (!z || (nLen > 0 && !pBuffer))
+        return kZipBadArgs;
+    if (index < 0)
+        return kZipNotFound;
+    CloseOpenEntry(z);
+    int32_t nCount = EntryCount(z);
+    if (index >= nCount || !GoToEntry(z, index))
+        return kZipNotFound;
+    unz_file_info64 fi;
+    if (unzGetCurrentFileInfo64(z->uf, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kZipReadFailed;
+    if (fi.flag & kFlagEncrypted)
+        return kZipEncrypted;
+
+    // Stored and deflated data read whole, from where minizip finds it. What
+    // this cannot settle as zlib would (an empty entry, another method, data
+    // running past the end of the file, any stream libdeflate refuses) is
+    // read through minizip and zlib as ever, and their verdict stands.
+    bool bStored = fi.compression_method == 0;
+    if (nLen == 0 || fi.uncompressed_size != nLen || !(bStored || fi.compression_method == Z_DEFLATED) ||
+        !z->pFile)
+        return ReadZipEntryWithZlib(z, index, pBuffer, nLen);
+    // minizip's raw open checks the local header against the central one.
+    if (unzOpenCurrentFile2(z->uf, nullptr, nullptr, 1) != UNZ_OK)
+        return kZipReadFailed;
+    uint64_t nAt = unzGetCurrentFileZStreamPos64(z->uf);
+    unzCloseCurrentFile(z->uf);
+    uint64_t nIn = fi.compressed_size;
+    uint64_t nFile = z->pFile->nSize;
+    if (nAt > nFile || nIn > nFile - nAt || (bStored && nIn < nLen))
+        return ReadZipEntryWithZlib(z, index, pBuffer, nLen);
+
+    unsigned char* pOut = static_cast<unsigned char*>(pBuffer);
+    if (bStored)
+    {
+        // minizip copies the first nLen bytes, however many the record holds.
+        if (!ReadAt(z->pFile, nAt, pOut, nLen))
+            return ReadZipEntryWithZlib(z, index, pBuffer, nLen);
+        return CheckCrc(pOut, nLen, fi.crc);
+    }
+
+    const unsigned char* pIn = nullptr;
+    bool bView = nIn > kBufferedInput;
+    CFileView view(z->pFile, nAt, bView ? nIn : 0);
+    if (bView)
+    {
+        pIn = view.Data();
+    }
+    else
+    {
+        if (z->nInputCapacity < nIn)
+        {
+            delete[] z->pInput;
+            z->pInput = new (std::nothrow) unsigned char[size_t(nIn)];
+            z->nInputCapacity = z->pInput ? size_t(nIn) : 0;
+        }
+        if (z->pInput && ReadAt(z->pFile, nAt, z->pInput, nIn))
+            pIn = z->pInput;
+    }
+    if (!z->pInflater)
+        z->pInflater = libdeflate_alloc_decompressor();
+    if (!pIn || !z->pInflater)
+        return ReadZipEntryWithZlib(z, index, pBuffer, nLen);
+
+    // libdeflate also reads a few encodings that zlib refuses: length codes
+    // 286 and 287, distance codes 30 and 31, code length counts and repeats
+    // beyond their tables, a code-length code of one symbol, and the missing
+    // codewords of a code of one symbol or none. Writers avoid them, since
+    // zlib refuses them, and damage that makes them fails the CRC: only a
+    // stream made for it, its CRC computed over what libdeflate makes of it,
+    // reads here and not through zlib.
+    size_t nOut = 0;
+    libdeflate_result r = libdeflate_deflate_decompress(z->pInflater, pIn, size_t(nIn), pOut, nLen, &nOut);
+    if (r != LIBDEFLATE_SUCCESS)
+    {
+        // Bad data, or more than nLen bytes: zlib reads only the first nLen
+        // bytes, so damage past them, or longer data whose first nLen bytes
+        // match the CRC, passes there. Let it decide.
+        return ReadZipEntryWithZlib(z, index, pBuffer, nLen);
+    }
+    if (nOut != nLen)
+        return kZipReadFailed;  // the stream ends early: it fails with zlib too
+    return CheckCrc(pOut, nLen, fi.crc);
+}
+
 void CloseZipArchive(HZIPARCHIVE z)
 {
     if (!z)
@@ -483,5 +692,7 @@ void CloseZipArchive(HZIPARCHIVE z)
     CloseOpenEntry(z);
     if (z->uf)
         unzClose(z->uf);
+    libdeflate_free_decompressor(z->pInflater);
+    delete[] z->pInput;
     delete z;
 }

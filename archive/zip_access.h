@@ -71,4 +71,19 @@ int GetZipEntryInfo(HZIPARCHIVE h, int32_t index, ZipEntryInfo* info);
 int ExtractZipEntry(HZIPARCHIVE h, int32_t index, void* pBuffer, uint32_t nLen,
                     uint32_t* pnDelivered = nullptr);
 
+// Reads entry `index` whole into pBuffer, nLen being its uncompressed size
+// from GetZipEntryInfo: kZipOk when its data gives exactly nLen bytes and
+// their CRC matches; otherwise kZipCrcFailed, kZipEncrypted or another failure.
+// Stored data is read straight into the buffer, deflated data inflated in one
+// piece by libdeflate, and the CRC computed by libdeflate. An entry that this
+// cannot settle exactly as zlib would (another method, data running past the
+// end of the file, a stream libdeflate refuses) is read by
+// ReadZipEntryWithZlib, whose verdict stands. Leaves no entry open.
+int ReadZipEntry(HZIPARCHIVE h, int32_t index, void* pBuffer, uint32_t nLen);
+
+// The same through minizip and zlib alone: ExtractZipEntry for nLen bytes,
+// then once more to find the entry's end, where its CRC is tested (more data
+// than nLen fails). Leaves no entry open.
+int ReadZipEntryWithZlib(HZIPARCHIVE h, int32_t index, void* pBuffer, uint32_t nLen);
+
 void CloseZipArchive(HZIPARCHIVE h);

@@ -3,6 +3,8 @@
 //
 //   archive_bench generate DIR [--entries N] [--mb M]   makes DIR/bench.tar.gz and DIR/bench.zip
 //   archive_bench read FILE [--quadratic]                reads every entry of FILE and reports
+//   archive_bench read-zlib FILE                         the same for a zip, each entry read as before
+//                                                        libdeflate: through minizip and zlib alone
 //
 // Each read runs in a process of its own (scripts/bench-archive does both
 // steps), so that its peak memory is the reader's and not the generator's.
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #endif
 
 #include "archive/archive_reader.h"
+#include "archive/zip_access.h"
 #include "tests/archive/archive_fixtures.h"
 
 namespace {
@@ -259,6 +263,61 @@ int Read(const std::string& path, bool quadratic)
     return 0;
 }
 
+// Every entry of a zip through the access layer as the reader read it before
+// libdeflate: minizip and zlib, into one buffer reused from entry to entry.
+int ReadWithZlib(const std::string& path)
+{
+    double before = PeakMemoryMB();
+    auto t0 = std::chrono::steady_clock::now();
+    HZIPARCHIVE h = OpenZipArchive(path.c_str());
+    if (!h)
+    {
+        fprintf(stderr, "not a zip archive: %s\n", path.c_str());
+        return 1;
+    }
+    ZipEntryInfo ze;
+    if (GetZipEntryInfo(h, -1, &ze) != kZipOk)
+    {
+        fprintf(stderr, "no entry count\n");
+        return 1;
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    int count = ze.index;
+    std::unique_ptr<unsigned char[]> buf;  // not zeroed, as the reader's
+    size_t nCapacity = 0;
+    unsigned long long bytes = 0;
+    unsigned sum = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (GetZipEntryInfo(h, i, &ze) != kZipOk)
+        {
+            fprintf(stderr, "entry %d: no information\n", i);
+            return 1;
+        }
+        if (nCapacity < size_t(ze.unc_size) + 10)
+        {
+            nCapacity = size_t(ze.unc_size) + 10;
+            buf.reset(new unsigned char[nCapacity]);
+        }
+        if (ReadZipEntryWithZlib(h, i, buf.get(), ze.unc_size) != kZipOk)
+        {
+            fprintf(stderr, "entry %d cannot be read\n", i);
+            return 1;
+        }
+        bytes += ze.unc_size;
+        for (uint32_t k = 0; k < ze.unc_size; k += 4096)
+            sum += buf[k];
+    }
+    CloseZipArchive(h);
+    auto t2 = std::chrono::steady_clock::now();
+    double open = Seconds(t0, t1), all = Seconds(t0, t2);
+    printf("%-7s %6d entries  %8.1f MB  open %.3f s  entries %.3f s  total %.3f s  %10.0f entries/s  %8.1f MB/s"
+           "  peak %.1f MB (%.1f MB before Open)  [%u]\n",
+           "zip*", count, double(bytes) / 1048576.0, open, all - open, all, all > 0 ? count / all : 0.0,
+           all > 0 ? double(bytes) / 1048576.0 / all : 0.0, PeakMemoryMB(), before, sum & 1);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -286,9 +345,12 @@ int main(int argc, char** argv)
     }
     if (argc >= 3 && std::string(argv[1]) == "read")
         return Read(argv[2], argc >= 4 && std::string(argv[3]) == "--quadratic");
+    if (argc >= 3 && std::string(argv[1]) == "read-zlib")
+        return ReadWithZlib(argv[2]);
     fprintf(stderr,
             "usage: %s generate DIR [--entries N] [--mb M]\n"
-            "       %s read FILE [--quadratic]\n",
-            argv[0], argv[0]);
+            "       %s read FILE [--quadratic]\n"
+            "       %s read-zlib FILE\n",
+            argv[0], argv[0], argv[0]);
     return 2;
 }

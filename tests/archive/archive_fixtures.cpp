@@ -56,6 +56,11 @@ std::string Gzip(const std::string& data, int level)
     return Deflate(data, level, 15 + 16);
 }
 
+std::string RawDeflate(const std::string& data, int level)
+{
+    return Deflate(data, level, -15);
+}
+
 uint32_t Crc32(const std::string& data)
 {
     return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
@@ -124,9 +129,9 @@ ZipImage Zip(const std::vector<ZipItem>& items, const std::vector<size_t>& centr
     std::vector<Meta> meta;
     for (const ZipItem& it : items)
     {
-        std::string packed = it.deflate ? Deflate(it.data, 6, -15) : it.data;
+        std::string packed = it.givenPacked ? it.packed : it.deflate ? Deflate(it.data, 6, -15) : it.data;
         Meta m;
-        m.crc = Crc32(it.data);
+        m.crc = it.crcField >= 0 ? uint32_t(it.crcField) : Crc32(it.data);
         m.comp = uint32_t(packed.size());
         m.unc = it.uncompressedSizeField >= 0 ? uint32_t(it.uncompressedSizeField) : uint32_t(it.data.size());
         m.method = it.deflate ? 8 : 0;

@@ -13,6 +13,9 @@ namespace fixtures {
 // gzip (one member) of the bytes; level -1 is zlib's default.
 std::string Gzip(const std::string& data, int level = -1);
 
+// A raw deflate stream (as zip entries hold them) of the bytes.
+std::string RawDeflate(const std::string& data, int level = 6);
+
 // zlib's crc32 of the bytes.
 uint32_t Crc32(const std::string& data);
 
@@ -50,6 +53,9 @@ struct ZipItem
     bool dataDescriptor = false;   // flag bit 3: local header without CRC and sizes, descriptor after the data
     std::string extra;             // extra field, in both headers
     uint16_t flags = 0;            // more general purpose flag bits (0x0800 UTF-8, 0x0001 encrypted)
+    int64_t crcField = -1;         // >= 0: written instead of the CRC of `data` (both headers)
+    bool givenPacked = false;      // `packed` is written as the entry's data as it stands (a
+    std::string packed;            // hand-made deflate stream); `data` then gives only the CRC and size
 };
 
 struct ZipImage

@@ -1,16 +1,22 @@
 // libFuzzer target: arbitrary bytes as an archive file, through CArchiveReader's
 // Open, GetCount and every GetEntry (and a few beyond), touching every byte it
 // hands out so that AddressSanitizer sees any read past the data. The reader's
-// own rules are checked too; a broken one aborts like a crash.
+// own rules are checked too; a broken one aborts like a crash. Each zip entry
+// is also read both ways the access layer can (whole, with libdeflate, and
+// through minizip and zlib alone): both must pass or fail alike, with the
+// same bytes.
 //   scripts/test-native runs a short bounded pass; see its header for longer runs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
 
 #include "archive/archive_reader.h"
+#include "archive/zip_access.h"
 
 namespace {
 
@@ -39,6 +45,27 @@ void Touch(const unsigned char* p, uint32_t n)
     for (uint32_t i = 0; i < n; ++i)
         sum += p[i];
     g_sink = sum;
+}
+
+// Every entry of the zip at g_path read whole and through zlib.
+void CompareZipReads(int limit)
+{
+    HZIPARCHIVE h = OpenZipArchive(g_path.c_str());
+    Check(h != nullptr, "a zip the reader opened opens again");
+    for (int i = 0; i < limit; ++i)
+    {
+        ZipEntryInfo ze;
+        if (GetZipEntryInfo(h, i, &ze) != kZipOk)
+            continue;
+        std::unique_ptr<unsigned char[]> a(new unsigned char[ze.unc_size + 1]);
+        std::unique_ptr<unsigned char[]> b(new unsigned char[ze.unc_size + 1]);
+        bool whole = ReadZipEntry(h, i, a.get(), ze.unc_size) == kZipOk;
+        bool zlib = ReadZipEntryWithZlib(h, i, b.get(), ze.unc_size) == kZipOk;
+        Check(whole == zlib, "an entry read whole passes or fails as through zlib");
+        if (whole)
+            Check(memcmp(a.get(), b.get(), ze.unc_size) == 0, "the same bytes both ways");
+    }
+    CloseZipArchive(h);
 }
 
 }  // namespace
@@ -125,5 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     r.Close();
     Check(r.GetErrorText().empty(), "Close empties the text");
+    if (type == 1)
+        CompareZipReads(limit);
     return 0;
 }
