@@ -190,7 +190,10 @@ bool IsFolderEntry(const std::string& name)
 
 bool AskRetry(HWND hOwner, const std::wstring& path, DWORD dwError)
 {
-    std::wstring text = path + L"\n\n" + SystemReason(dwError);
+    // A link under the file's name is no fault of the system's: it stays until
+    // someone removes it, and the question says so.
+    std::wstring reason = dwError == kErrorLinkedFile ? TableText(kSlotLinkedFile) : SystemReason(dwError);
+    std::wstring text = path + L"\n\n" + reason;
     return MessageBoxW(hOwner, text.c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
                        MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
