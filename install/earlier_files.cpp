@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/product.h"
 #include "framework/code_page.h"
 #include "install/uninstall_script.h"
@@ -55,6 +57,26 @@ bool NamesOneOf(const std::wstring& name, const std::vector<std::wstring>& names
     return false;
 }
 
+// The folder's long form, looked up once for the many lines that name it.
+class FolderForms
+{
+public:
+    const PathParts& Of(const PathParts& folder)
+    {
+        std::wstring path = Join(folder);
+        if (path != m_path)
+        {
+            m_path = path;
+            m_long = LongForm(folder);
+        }
+        return m_long;
+    }
+
+private:
+    std::wstring m_path;
+    PathParts m_long;
+};
+
 }  // namespace
 
 std::vector<EarlierFile> FilesToCarry(const std::string& earlier, const std::string& installDir,
@@ -82,17 +104,20 @@ std::vector<EarlierFile> FilesToCarry(const std::string& earlier, const std::str
         links.push_back(Wide(shortcut.pszLink));
     const std::wstring product = Wide(kProductName);
 
-    std::vector<std::wstring> seen;  // the names recorded so far
+    // The names recorded so far, as SameName compares them: a script may name
+    // thousands of files.
+    std::vector<std::wstring> seen;
     for (const std::string& name : named)
-        seen.push_back(Wide(name));
+        seen.push_back(NameKey(Wide(name)));
+    FolderForms forms;
     std::vector<EarlierFile> files;
     for (const ScriptLine& line : script.lines)
     {
-        const std::string at = "line " + std::to_string(line.nLine);
+        auto at = [&line] { return "line " + std::to_string(line.nLine); };
         if (line.kind == 'J')
         {
             if (!IsRecordedRegistryPath(line.path))
-                return refuse(at + " names a registry key or value that this installer does not write");
+                return refuse(at() + " names a registry key or value that this installer does not write");
             continue;
         }
         std::wstring wide = Wide(line.path);
@@ -103,18 +128,18 @@ std::vector<EarlierFile> FilesToCarry(const std::string& earlier, const std::str
                 continue;
             PathParts folder;
             if (!Split(wide, folder, false))
-                return refuse(at + " names an unsafe path");
+                return refuse(at() + " names an unsafe path");
             folder = LongForm(folder);
             // The install folder, or the Start-menu group: a folder named for the product.
             if (!SamePath(folder, dir) && !SameName(folder.names.back(), product))
-                return refuse(at + " names a folder that this installer does not make");
+                return refuse(at() + " names a folder that this installer does not make");
             continue;
         }
 
         PathParts file;
         if (!Split(wide, file, false))
-            return refuse(at + " names an unsafe path");
-        const PathParts folder = LongForm(Parent(file));
+            return refuse(at() + " names an unsafe path");
+        const PathParts& folder = forms.Of(Parent(file));
         const std::wstring& name = file.names.back();
         if (!SamePath(folder, dir))
         {
@@ -124,7 +149,7 @@ std::vector<EarlierFile> FilesToCarry(const std::string& earlier, const std::str
             bool bGroupLink = !folder.names.empty() && SameName(folder.names.back(), product) &&
                               NamesOneOf(name, links);
             if (!bGroupLink && !SameName(name, links[0]))
-                return refuse(at + " names a file outside the install folder and the product's shortcuts");
+                return refuse(at() + " names a file outside the install folder and the product's shortcuts");
             continue;
         }
 
@@ -132,13 +157,14 @@ std::vector<EarlierFile> FilesToCarry(const std::string& earlier, const std::str
         if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
             continue;  // gone: nothing to remove
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            return refuse(at + " names a folder where a file is expected");
+            return refuse(at() + " names a folder where a file is expected");
         // Compared by the name the system keeps: an 8.3 name is the same file.
         std::wstring longPath = LongPath(wide);
         std::wstring kept = longPath.empty() ? name : longPath.substr(longPath.find_last_of(L'\\') + 1);
-        if (NamesOneOf(kept, seen))
+        std::wstring key = NameKey(kept);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
-        seen.push_back(kept);
+        seen.push_back(key);
         files.push_back(EarlierFile{line.path, kept, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow});
     }
     return files;
