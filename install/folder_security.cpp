@@ -272,7 +272,13 @@ HANDLE CreateProgramFile(const std::string& path, DWORD& dwError, std::string* p
         h = CreateWithRights(path, access, bOwner, dwError);
     }
     if (h == INVALID_HANDLE_VALUE)
+    {
+        // A junction or a link to a folder cannot be opened as a file at all:
+        // say what it is, rather than that access is denied.
+        if (dwError == ERROR_ACCESS_DENIED && CheckNotLinked(path) == kErrorLinkedFile)
+            dwError = kErrorLinkedFile;
         return h;
+    }
     const bool bExisted = dwError == ERROR_ALREADY_EXISTS;
     // Nothing is changed before the handle shows a plain file of this name alone.
     DWORD error = CheckPlainFile(h, bExisted);

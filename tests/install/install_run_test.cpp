@@ -553,7 +553,8 @@ BOOL WINAPI ReportLink(HANDLE h, LPBY_HANDLE_FILE_INFORMATION pInfo)
 // From now on the file at the path is reported as a link of this kind.
 void PretendIsLink(const std::string& path, DWORD dwLinks, DWORD dwAttributes)
 {
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
     BY_HANDLE_FILE_INFORMATION info = {};
     ASSERT_TRUE(GetFileInformationByHandle(h, &info));
@@ -640,6 +641,23 @@ TEST_F(LinkedFileTest, AnInstalledFileThatIsALinkIsNotWrittenThroughAndRetryWrit
     }
     std::vector<std::string> lines = ScriptLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "P0," + linked + ",0"), 2);  // the runs that wrote it
+}
+
+// A junction (or a link to a folder) cannot be opened as a file at all; the
+// question says what it is rather than that access is denied, which a plain
+// folder in a file's place still gives.
+TEST_F(LinkedFileTest, AJunctionInAFilesPlaceIsNamedAsALink)
+{
+    const std::string junction = g_strInstallDir + "junction.txt";
+    ASSERT_TRUE(CreateDirectoryA(junction.c_str(), nullptr));
+    PretendIsLink(junction, 1, FILE_ATTRIBUTE_REPARSE_POINT);
+    std::string zip = MakeZip({{"junction.txt", "new"}});
+    PayloadModule payload(&zip);
+    MessageBoxWatcher watcher(IDCANCEL);
+    EXPECT_FALSE(RunInstall(m_host.hwnd()));
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, junction + "\n\n" + g_textSlots[kSlotLinkedFile]);
+    EXPECT_EQ(GetFileAttributesA(junction.c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
 }
 
 TEST_F(LinkedFileTest, AScriptThatIsALinkIsLeftAsItWas)
