@@ -298,6 +298,8 @@ HANDLE CreateProgramFile(const std::string& path, DWORD& dwError, std::string* p
     {
         CloseHandle(h);
         dwError = error;
+        if (pEarlier)
+            pEarlier->clear();
         return INVALID_HANDLE_VALUE;
     }
     dwError = 0;
