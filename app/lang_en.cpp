@@ -34,6 +34,8 @@ constexpr SlotText kTexts[] = {
     {51, "Install complete"},
     {52, "Korvalend Server install complete."},
     {53, "Accessing registry failed, please sure you have the privilege of accessing registry!"},
+    {55, "This name is a link to another file or folder (a hard link, a symbolic link or a junction), which "
+         "Setup does not write through. Remove it, then choose Retry."},
 };
 }  // namespace
 

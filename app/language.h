@@ -44,6 +44,7 @@ enum TextSlot
     kSlotFinishTitle = 51,
     kSlotFinishSubtitle = 52,
     kSlotRegistryFailed = 53,
+    kSlotLinkedFile = 55,        // a link under a file's name, which the installer does not write through
 };
 
 // Text slot n of the active table, in UTF-16 for the wide Win32 calls.

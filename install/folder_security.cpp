@@ -99,8 +99,14 @@ DWORD WINAPI SystemSetSecurityInfo(HANDLE h, SE_OBJECT_TYPE type, SECURITY_INFOR
     return SetSecurityInfo(h, type, what, owner, group, dacl, sacl);
 }
 
+BOOL WINAPI SystemGetFileInformation(HANDLE h, LPBY_HANDLE_FILE_INFORMATION pInfo)
+{
+    return GetFileInformationByHandle(h, pInfo);
+}
+
 // CreateFile with the rights of a program file, and the system's error code
-// right after it (ERROR_ALREADY_EXISTS when an existing file was replaced).
+// right after it (ERROR_ALREADY_EXISTS when the file was there). An existing
+// file is opened as it is: not emptied, and a link at the name not followed.
 HANDLE CreateWithRights(const std::string& path, DWORD access, bool bAdministratorsOwn, DWORD& dwError)
 {
     Descriptor sd(ProgramFileSecurity(bAdministratorsOwn));
@@ -110,15 +116,59 @@ HANDLE CreateWithRights(const std::string& path, DWORD access, bool bAdministrat
         return INVALID_HANDLE_VALUE;
     }
     SECURITY_ATTRIBUTES sa = {sizeof sa, sd.get(), FALSE};
-    HANDLE h = g_fileRightsCalls.pfnCreateFile(path.c_str(), access, 0, &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                               nullptr);
+    HANDLE h = g_fileRightsCalls.pfnCreateFile(path.c_str(), access, 0, &sa, OPEN_ALWAYS,
+                                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     dwError = GetLastError();
     return h;
 }
 
+// ERROR_SUCCESS when the handle is open on a plain file that has no other name.
+// A symbolic link or junction opened as itself, and a file with a second name
+// (a hard link), would have this program write to or give its rights to what
+// someone else chose.
+DWORD CheckPlainFile(HANDLE h, bool bExisted)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!g_fileRightsCalls.pfnGetFileInformation(h, &info))
+        return GetLastError();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks != 1)
+        return kErrorLinkedFile;
+    // What CREATE_ALWAYS gives for a folder, and for a hidden or system file it
+    // would have had to replace.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (bExisted && (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// What the file holds, from its start; empty when it is larger than kMaxEarlierBytes.
+std::string ReadWhole(HANDLE h)
+{
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart <= 0 || ULONGLONG(size.QuadPart) > kMaxEarlierBytes)
+        return std::string();
+    std::string bytes(size_t(size.QuadPart), '\0');
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        DWORD got = 0;
+        if (!ReadFile(h, &bytes[done], DWORD(bytes.size() - done), &got, nullptr) || got == 0)
+            return std::string();
+        done += got;
+    }
+    return bytes;
+}
+
+// Empties the file whose handle is open for writing.
+DWORD Empty(HANDLE h)
+{
+    LARGE_INTEGER start = {};
+    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h) ? ERROR_SUCCESS : GetLastError();
+}
+
 }  // namespace
 
-FileRightsCalls g_fileRightsCalls = {SystemCreateFile, SystemSetSecurityInfo};
+FileRightsCalls g_fileRightsCalls = {SystemCreateFile, SystemSetSecurityInfo, SystemGetFileInformation};
 
 std::wstring ProgramFolderSecurity(bool bAdministratorsOwn)
 {
@@ -198,12 +248,14 @@ BOOL SecureCreatedFolder(const std::string& path)
     return wide.empty() ? FALSE : SecureCreatedFolder(wide);
 }
 
-HANDLE CreateProgramFile(const std::string& path, DWORD& dwError)
+HANDLE CreateProgramFile(const std::string& path, DWORD& dwError, std::string* pEarlier)
 {
+    if (pEarlier)
+        pEarlier->clear();
     const bool bAdministrator = RunsAsAdministrator();
     // The rights of a file that is replaced are set through this handle.
     bool bOwner = bAdministrator;
-    DWORD access = GENERIC_WRITE | WRITE_DAC | (bOwner ? WRITE_OWNER : 0);
+    DWORD access = GENERIC_WRITE | WRITE_DAC | (bOwner ? WRITE_OWNER : 0) | (pEarlier ? GENERIC_READ : 0);
     HANDLE h = CreateWithRights(path, access, bOwner, dwError);
     // Owned by the administrators only where this program may give them the file.
     if (h == INVALID_HANDLE_VALUE && dwError == ERROR_INVALID_OWNER)
@@ -220,19 +272,48 @@ HANDLE CreateProgramFile(const std::string& path, DWORD& dwError)
         h = CreateWithRights(path, access, bOwner, dwError);
     }
     if (h == INVALID_HANDLE_VALUE)
-        return h;
-    if (dwError == ERROR_ALREADY_EXISTS)
     {
-        DWORD error = SetInPlace(ProgramFileSecurity(bOwner), h, std::wstring());
+        // A junction or a link to a folder cannot be opened as a file at all:
+        // say what it is, rather than that access is denied.
+        if (dwError == ERROR_ACCESS_DENIED && CheckNotLinked(path) == kErrorLinkedFile)
+            dwError = kErrorLinkedFile;
+        return h;
+    }
+    const bool bExisted = dwError == ERROR_ALREADY_EXISTS;
+    // Nothing is changed before the handle shows a plain file of this name alone.
+    DWORD error = CheckPlainFile(h, bExisted);
+    if (error == ERROR_SUCCESS && bExisted)
+    {
+        if (pEarlier)
+            *pEarlier = ReadWhole(h);
+        // Given the rights before it is emptied: a file that cannot be given
+        // them keeps what it held.
+        error = SetInPlace(ProgramFileSecurity(bOwner), h, std::wstring());
         if (error == ERROR_INVALID_OWNER && bOwner)
             error = SetInPlace(ProgramFileSecurity(false), h, std::wstring());
-        if (error != ERROR_SUCCESS)
-        {
-            CloseHandle(h);
-            dwError = error;
-            return INVALID_HANDLE_VALUE;
-        }
+        if (error == ERROR_SUCCESS)
+            error = Empty(h);
+    }
+    if (error != ERROR_SUCCESS)
+    {
+        CloseHandle(h);
+        dwError = error;
+        if (pEarlier)
+            pEarlier->clear();
+        return INVALID_HANDLE_VALUE;
     }
     dwError = 0;
     return h;
+}
+
+DWORD CheckNotLinked(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // Nothing there, or nothing this can see: the open that follows checks again.
+    if (h == INVALID_HANDLE_VALUE)
+        return ERROR_SUCCESS;
+    DWORD error = CheckPlainFile(h, false);
+    CloseHandle(h);
+    return error == kErrorLinkedFile ? error : ERROR_SUCCESS;
 }

@@ -12,6 +12,7 @@
 #include "framework/code_page.h"
 #include "framework/msgbox.h"
 #include "framework/system_error.h"
+#include "install/earlier_files.h"
 #include "install/folder_security.h"
 #include "install/registry.h"
 #include "install/shortcuts.h"
@@ -190,7 +191,10 @@ bool IsFolderEntry(const std::string& name)
 
 bool AskRetry(HWND hOwner, const std::wstring& path, DWORD dwError)
 {
-    std::wstring text = path + L"\n\n" + SystemReason(dwError);
+    // A link under the file's name is no fault of the system's: it stays until
+    // someone removes it, and the question says so.
+    std::wstring reason = dwError == kErrorLinkedFile ? TableText(kSlotLinkedFile) : SystemReason(dwError);
+    std::wstring text = path + L"\n\n" + reason;
     return MessageBoxW(hOwner, text.c_str(), WidenLossy(g_strCaption, CP_ACP).c_str(),
                        MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
@@ -262,25 +266,12 @@ bool WriteResourceToFile(int nResourceId, std::string path)
     return hFile != INVALID_HANDLE_VALUE && WriteAndClose(hFile, path, data, size) == 0;
 }
 
-BOOL RunInstall(HWND hPage)
+namespace {
+
+// Writes the payload's files into the install folder, each recorded first, as
+// RunInstall says; named gets the name of each file written, nInstalled its bytes.
+BOOL WritePayload(HWND hPage, std::vector<std::string>& named, ULONGLONG& nInstalled)
 {
-    // No further tick may start a second run, also while a message box is open.
-    KillTimer(hPage, 0);
-
-    // Each thing made is recorded first, so that a run that stops anywhere (a
-    // kill, a power cut) leaves nothing of its own that the uninstaller does
-    // not know of: the entry's lines, then the entry.
-    const ULONGLONG nStart = ScriptEnd();
-    WriteScriptValueLine(kUninstallKeyPrefix, kDisplayNameValue);
-    WriteScriptValueLine(kUninstallKeyPrefix, kUninstallStringValue);
-    WriteScriptKeyLine(kUninstallKeyPrefix);
-    if (!ScriptOnDisk(hPage))
-    {
-        TakeBackScriptTo(nStart);
-        return FALSE;
-    }
-    WriteUninstallEntry();
-
     std::string tempFolder = TempFolder();
     char tempName[MAX_PATH + 1] = {};
     TempFile payload;
@@ -304,7 +295,6 @@ BOOL RunInstall(HWND hPage)
     }
     SetProgressRange(hPage, nCount);
 
-    ULONGLONG nInstalled = 0;  // bytes of the files written
     FileDisplay display(hPage);
     for (int nIndex = 0; nIndex < nCount; ++nIndex)
     {
@@ -360,6 +350,7 @@ BOOL RunInstall(HWND hPage)
             }
             display.Hold();
         }
+        named.push_back(name);
         nInstalled += size;
         g_pfnFilePause(10);
     }
@@ -368,6 +359,61 @@ BOOL RunInstall(HWND hPage)
     reader.Close();
     DeleteFileA(payload.path.c_str());
     payload.path.clear();
+    return TRUE;
+}
+
+// Records again the files that an earlier installation into this folder left
+// and that no line of this one names: the new script replaces the old one, and
+// without their lines no uninstaller would ever remove them. Their bytes.
+ULONGLONG CarryEarlierFiles(const std::vector<std::string>& named)
+{
+    ULONGLONG nBytes = 0;
+    if (IsUninstallScriptOpen() && !EarlierScript().empty())
+    {
+        for (const EarlierFile& file : FilesToCarry(EarlierScript(), g_strInstallDir, named))
+        {
+            WriteScriptFileLine(file.path);
+            nBytes += file.nSize;
+        }
+    }
+    ForgetEarlierScript();
+    return nBytes;
+}
+
+}  // namespace
+
+BOOL RunInstall(HWND hPage)
+{
+    // No further tick may start a second run, also while a message box is open.
+    KillTimer(hPage, 0);
+
+    // Each thing made is recorded first, so that a run that stops anywhere (a
+    // kill, a power cut) leaves nothing of its own that the uninstaller does
+    // not know of: the entry's lines, then the entry.
+    const ULONGLONG nStart = ScriptEnd();
+    WriteScriptValueLine(kUninstallKeyPrefix, kDisplayNameValue);
+    WriteScriptValueLine(kUninstallKeyPrefix, kUninstallStringValue);
+    WriteScriptKeyLine(kUninstallKeyPrefix);
+    if (!ScriptOnDisk(hPage))
+    {
+        TakeBackScriptTo(nStart);
+        CarryEarlierFiles({kScriptFileName});
+        return FALSE;
+    }
+    WriteUninstallEntry();
+
+    // The names of the files the new script records, its own among them.
+    std::vector<std::string> named = {kScriptFileName};
+    ULONGLONG nInstalled = 0;  // bytes of the files written
+    if (!WritePayload(hPage, named, nInstalled))
+    {
+        // A run that stops keeps the record of what an earlier one left, too.
+        CarryEarlierFiles(named);
+        return FALSE;
+    }
+    // After the payload's lines, before the extra files'.
+    named.insert(named.end(), std::begin(kExtraFiles), std::end(kExtraFiles));
+    nInstalled += CarryEarlierFiles(named);
 
     if (IsUninstallScriptOpen())
     {

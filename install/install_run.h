@@ -19,8 +19,9 @@ BOOL RunInstall(HWND hPage);
 extern void(WINAPI* g_pfnFilePause)(DWORD dwMilliseconds);
 
 // A file or folder the installation cannot write or secure: the user is told
-// which one and the system's reason, and may close what holds it (or make
-// room) and try again. True for Retry, false for Cancel.
+// which one and the system's reason (for kErrorLinkedFile, that a link is in
+// the way), and may close what holds it, make room or remove the link, and try
+// again. True for Retry, false for Cancel.
 bool AskRetry(HWND hOwner, const std::wstring& path, DWORD dwError);
 
 // Writes the program's resource of type "FILE" with this id into the file.

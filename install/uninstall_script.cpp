@@ -6,6 +6,15 @@
 #include "install/folder_security.h"
 
 namespace {
+// What the script that this one replaced held: an earlier installation's record.
+std::string s_earlier;
+
+// "<prefix>\<product>": the registry key a J line names.
+std::string KeyPath(const std::string& prefix)
+{
+    return prefix + "\\" + g_szProductName;
+}
+
 // Each line is handed to the system at once: a run that is killed leaves every
 // line written so far in the file. A line the disk cannot take stays buffered
 // for the next flush (ScriptOnDisk).
@@ -16,20 +25,47 @@ void WriteLine(const std::string& line)
 }
 }  // namespace
 
-bool OpenUninstallScript(const std::string& installDir)
+bool OpenUninstallScript(const std::string& installDir, DWORD* pError)
 {
     std::string path = installDir + kScriptFileName;
-    // A read-only or hidden script from an earlier installation must not stop this one.
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    // Made as the framework's text file would make it (created or truncated, not
-    // shared), with a program file's rights: nobody else may change the record.
     g_uninstallScript.Close();
-    DWORD dwError = 0;
-    HANDLE hFile = CreateProgramFile(path, dwError);
+    s_earlier.clear();
+    // A link put under the script's name is left alone, its target's attributes too.
+    DWORD dwError = CheckNotLinked(path);
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    if (dwError == ERROR_SUCCESS)
+    {
+        // A read-only or hidden script from an earlier installation must not stop this one.
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        // Made as the framework's text file would make it (created or emptied,
+        // not shared), with a program file's rights: nobody else may change the
+        // record. What an earlier installation recorded is read first, through
+        // the same handle.
+        hFile = CreateProgramFile(path, dwError, &s_earlier);
+    }
+    if (pError)
+        *pError = dwError;
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
     g_uninstallScript.Attach(hFile, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
     return true;
+}
+
+const std::string& EarlierScript()
+{
+    return s_earlier;
+}
+
+void ForgetEarlierScript()
+{
+    s_earlier.clear();
+}
+
+bool IsRecordedRegistryPath(const std::string& path)
+{
+    const std::string entry = KeyPath(kUninstallKeyPrefix);
+    return path == KeyPath(kProductKeyParent) || path == entry || path == entry + "\\" + kDisplayNameValue ||
+           path == entry + "\\" + kUninstallStringValue;
 }
 
 bool IsUninstallScriptOpen()
@@ -57,12 +93,12 @@ void TakeBackScriptTo(ULONGLONG nEnd)
 
 void WriteScriptKeyLine(const std::string& prefix)
 {
-    WriteLine("J0,2," + prefix + "\\" + g_szProductName + ",");
+    WriteLine("J0,2," + KeyPath(prefix) + ",");
 }
 
 void WriteScriptValueLine(const std::string& prefix, const std::string& valueName)
 {
-    WriteLine("J0,2," + prefix + "\\" + g_szProductName + "\\" + valueName + ",");
+    WriteLine("J0,2," + KeyPath(prefix) + "\\" + valueName + ",");
 }
 
 void WriteScriptFileLine(const std::string& path)

@@ -8,9 +8,21 @@
 
 // Opens the shared script as <installDir><kScriptFileName> (installDir ends in a
 // backslash): clears the attributes an earlier installation may have left, then
-// creates or truncates it, with a program file's rights. The result is the
-// open's; callers may ignore it.
-bool OpenUninstallScript(const std::string& installDir);
+// creates or empties it, with a program file's rights, keeping what it held for
+// EarlierScript. A link put under its name is neither followed nor changed
+// (kErrorLinkedFile). The result is the open's, with the system's reason in
+// pError; callers may ignore it.
+bool OpenUninstallScript(const std::string& installDir, DWORD* pError = nullptr);
+
+// The bytes of the script the last OpenUninstallScript replaced, as they were:
+// the record of an earlier installation into the same folder, if any. Forget
+// drops them once the install run has carried what it needs.
+const std::string& EarlierScript();
+void ForgetEarlierScript();
+
+// True for the registry path of a J line this installer writes: the product's
+// key, the uninstall entry's key and its DisplayName and UninstallString values.
+bool IsRecordedRegistryPath(const std::string& path);
 
 // True while the script is open; every writer below tests it and otherwise skips.
 bool IsUninstallScriptOpen();

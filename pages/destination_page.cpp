@@ -264,7 +264,19 @@ LRESULT CDestinationPage::OnWizardNext()
     if (!EndsWithBackslash(path))
         path += '\\';
     g_strInstallDir = path;
-    OpenUninstallScript(g_strInstallDir);
+    // A script that cannot be opened is no reason to stop, but a link someone
+    // put under its name is: the installation would go on without a record,
+    // and the link stays until someone removes it. Cancel stays on the page.
+    DWORD dwError = 0;
+    while (!OpenUninstallScript(g_strInstallDir, &dwError) && dwError == kErrorLinkedFile)
+    {
+        if (!AskRetry(m_hWnd, WidenLossy(g_strInstallDir + kScriptFileName, CP_ACP), dwError))
+        {
+            g_strInstallDir.clear();
+            FocusFolder();
+            return -1;
+        }
+    }
     WriteLanguageValue(g_nCodePage);
     WriteScriptKeyLine(kProductKeyParent);
     return 0;

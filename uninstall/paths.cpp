@@ -35,7 +35,12 @@ bool IsDeviceName(const std::wstring& name)
 
 bool SameName(const std::wstring& a, const std::wstring& b)
 {
-    return Upper(a) == Upper(b);
+    return NameKey(a) == NameKey(b);
+}
+
+std::wstring NameKey(const std::wstring& name)
+{
+    return Upper(name);
 }
 
 bool IsPlainName(const std::wstring& name)

@@ -13,6 +13,8 @@ struct PathParts
 
 // Names compared as the file system compares them: without regard to case.
 bool SameName(const std::wstring& a, const std::wstring& b);
+// The form in which SameName compares a name, for comparing many at once.
+std::wstring NameKey(const std::wstring& name);
 
 // One name of a path. The system drops trailing dots and blanks, reads "." and
 // ".." as steps, a colon as a stream, wildcards as patterns and some names as

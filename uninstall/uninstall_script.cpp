@@ -28,10 +28,14 @@ std::string At(int nLine)
 
 std::string UninstallScript::Message(int nNumber, const std::string& fill) const
 {
-    auto it = messages.find(nNumber);
-    if (it == messages.end())
-        return std::string();
-    std::string text = it->second;
+    // Twenty at most, each number once: a map would only make setup.exe, which
+    // reads scripts too, larger.
+    std::string text;
+    for (const auto& message : messages)
+    {
+        if (message.first == nNumber)
+            text = message.second;
+    }
     size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, fill);
@@ -98,7 +102,7 @@ bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std
                 error = At(nLine) + " names another product";
                 return false;
             }
-            script.messages[nNumber] = text;
+            script.messages.emplace_back(nNumber, text);
             ++nMessages;
             continue;
         }
@@ -132,7 +136,7 @@ bool ParseUninstallScript(const std::string& bytes, UninstallScript& script, std
     if (!script.bComplete)
     {
         for (const UninstallMessageText& m : kUninstallMessages)
-            script.messages[m.nNumber] = m.pszText;
+            script.messages.emplace_back(m.nNumber, m.pszText);
     }
     return true;
 }

@@ -2,8 +2,8 @@
 // before anything is trusted. Bytes in, lines out: no I/O and no window, so
 // that whatever reads a script (setup.exe too) takes it the same way.
 #pragma once
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/product.h"
@@ -18,8 +18,9 @@ struct ScriptLine
 
 struct UninstallScript
 {
-    std::vector<ScriptLine> lines;        // in script order
-    std::map<int, std::string> messages;  // A lines by number; the built-in texts when the script has none
+    std::vector<ScriptLine> lines;  // in script order
+    // A lines, number and text, in script order; the built-in texts when the script has none.
+    std::vector<std::pair<int, std::string>> messages;
     // False when the installation stopped before it wrote the message block:
     // the lines then record only part of what it made.
     bool bComplete = false;

@@ -126,6 +126,19 @@ TEST(LanguageTables, WideTextsReadEachTableInItsOwnCodePage)
         {1252, 1252, 8, L"Finsish"},
         {0, 1252, 1, L"Install"},
         {936, 936, 0, L""},
+        // The installer's own: a link in the way of a file it writes.
+        {936, 936, 55, L"\u6B64\u540D\u79F0\u662F\u6307\u5411\u5176\u4ED6\u6587\u4EF6\u6216\u6587"
+                       L"\u4EF6\u5939\u7684\u94FE\u63A5\uFF08\u786C\u94FE\u63A5\u3001\u7B26\u53F7"
+                       L"\u94FE\u63A5\u6216\u8054\u63A5\u70B9\uFF09\uFF0C\u5B89\u88C5\u7A0B\u5E8F"
+                       L"\u4E0D\u4F1A\u901A\u8FC7\u5B83\u5199\u5165\u3002\u8BF7\u5220\u9664\u5B83"
+                       L"\uFF0C\u7136\u540E\u9009\u62E9\u201C\u91CD\u8BD5\u201D\u3002"},
+        {950, 950, 55, L"\u6B64\u540D\u7A31\u662F\u6307\u5411\u5176\u4ED6\u6A94\u6848\u6216\u8CC7"
+                       L"\u6599\u593E\u7684\u9023\u7D50\uFF08\u786C\u9023\u7D50\u3001\u7B26\u865F"
+                       L"\u9023\u7D50\u6216\u9023\u63A5\u9EDE\uFF09\uFF0C\u5B89\u88DD\u7A0B\u5F0F"
+                       L"\u4E0D\u6703\u900F\u904E\u5B83\u5BEB\u5165\u3002\u8ACB\u522A\u9664\u5B83"
+                       L"\uFF0C\u7136\u5F8C\u9078\u64C7\u300C\u91CD\u8A66\u300D\u3002"},
+        {1252, 1252, 55, L"This name is a link to another file or folder (a hard link, a symbolic link or a junction), "
+                         L"which Setup does not write through. Remove it, then choose Retry."},
     };
     for (const auto& c : cases)
     {

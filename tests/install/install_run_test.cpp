@@ -363,6 +363,7 @@ struct RightsCall
     std::string path;          // CreateFile's; empty for a descriptor set on a handle
     std::string differs;       // from a program file's rights; empty when exactly those
     DWORD dwDisposition = 0;   // CreateFile's
+    DWORD dwFlags = 0;         // CreateFile's flags and attributes
     SECURITY_INFORMATION what = 0;  // SetSecurityInfo's
     ULONGLONG nScriptOnDisk = 0;  // the size of the install folder's uninstall.ini at that moment
 };
@@ -385,6 +386,7 @@ HANDLE WINAPI RecordCreate(LPCSTR path, DWORD access, DWORD share, LPSECURITY_AT
     call.path = path;
     call.differs = ProgramDescriptorDiffers(sa ? sa->lpSecurityDescriptor : nullptr, 0, RunsAsAdministrator());
     call.dwDisposition = disposition;
+    call.dwFlags = flags;
     call.nScriptOnDisk = SizeOnDisk(g_strInstallDir + "uninstall.ini");
     s_rightsCalls.push_back(call);
     return CreateFileA(path, access, share, sa, disposition, flags, hTemplate);
@@ -415,7 +417,7 @@ protected:
     {
         InstallRunTest::SetUp();
         m_saved = g_fileRightsCalls;
-        g_fileRightsCalls = {RecordCreate, RecordSet};
+        g_fileRightsCalls = {RecordCreate, RecordSet, m_saved.pfnGetFileInformation};
         s_rightsCalls.clear();
     }
     void TearDown() override
@@ -467,7 +469,8 @@ TEST_F(FileRightsTest, EveryFileGetsAProgramFilesRightsWhereverTheFolderIs)
                 calls.push_back("set");
                 continue;
             }
-            EXPECT_EQ(call.dwDisposition, DWORD(CREATE_ALWAYS)) << call.path;
+            // Opened as it is, not emptied before the handle shows a plain file.
+            EXPECT_EQ(call.dwDisposition, DWORD(OPEN_ALWAYS)) << call.path;
             calls.push_back(call.path);
         }
         std::vector<std::string> expected = {dir + "uninstall.ini", dir + mine, dir + again, "set"};
@@ -522,6 +525,194 @@ TEST_F(FileRightsTest, EachFilesLineIsOnTheDiskBeforeTheFileIsMade)
         seen.push_back(call.path);
     }
     EXPECT_EQ(seen.size(), items.size());
+}
+
+// The file a test says is a link, by its file id: what the seam reports for it.
+struct PretendLink
+{
+    bool bOn = false;
+    DWORD dwVolume = 0, dwIndexHigh = 0, dwIndexLow = 0;
+    DWORD dwLinks = 1;        // the number of names to report
+    DWORD dwAttributes = 0;   // attributes to add
+};
+PretendLink s_link;
+
+BOOL WINAPI ReportLink(HANDLE h, LPBY_HANDLE_FILE_INFORMATION pInfo)
+{
+    if (!GetFileInformationByHandle(h, pInfo))
+        return FALSE;
+    if (s_link.bOn && pInfo->dwVolumeSerialNumber == s_link.dwVolume && pInfo->nFileIndexHigh == s_link.dwIndexHigh &&
+        pInfo->nFileIndexLow == s_link.dwIndexLow)
+    {
+        pInfo->nNumberOfLinks = s_link.dwLinks;
+        pInfo->dwFileAttributes |= s_link.dwAttributes;
+    }
+    return TRUE;
+}
+
+// From now on the file at the path is reported as a link of this kind.
+void PretendIsLink(const std::string& path, DWORD dwLinks, DWORD dwAttributes)
+{
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    CloseHandle(h);
+    s_link = {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, dwLinks, dwAttributes};
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(h);
+}
+
+// A link someone put under a file's name, where users may create files: the
+// installer, run as an administrator, would empty and overwrite the file it
+// leads to and give it a program file's rights. The name is checked through
+// the handle first; a link is left as it is, and the user is told what it is.
+// Symbolic links and junctions are reparse points, which Wine does not show;
+// the seam shows them, as it shows a second name.
+class LinkedFileTest : public FileRightsTest
+{
+protected:
+    void SetUp() override
+    {
+        FileRightsTest::SetUp();
+        g_fileRightsCalls.pfnGetFileInformation = ReportLink;
+        s_link = PretendLink();
+    }
+    void TearDown() override
+    {
+        s_link = PretendLink();
+        FileRightsTest::TearDown();
+    }
+};
+
+TEST_F(LinkedFileTest, AnInstalledFileThatIsALinkIsNotWrittenThroughAndRetryWritesItOnceItIsGone)
+{
+    const std::string linked = g_strInstallDir + "linked.txt";
+    const std::string question = linked + "\n\n" + g_textSlots[kSlotLinkedFile];
+    const struct
+    {
+        const char* what;
+        DWORD dwLinks, dwAttributes;
+    } kinds[] = {{"a second name", 2, 0}, {"a symbolic link or junction", 1, FILE_ATTRIBUTE_REPARSE_POINT}};
+    for (const auto& kind : kinds)
+    {
+        DeleteFileA((g_strInstallDir + "first.txt").c_str());
+        WriteText(linked, "someone else's");
+        PretendIsLink(linked, kind.dwLinks, kind.dwAttributes);
+        std::string zip = MakeZip({{"first.txt", "1"}, {"linked.txt", "new"}});
+        PayloadModule payload(&zip);
+        s_rightsCalls.clear();
+        {
+            MessageBoxWatcher watcher(IDCANCEL);
+            EXPECT_FALSE(RunInstall(m_host.hwnd())) << kind.what;
+            ASSERT_EQ(watcher.Seen().size(), 1u) << kind.what;
+            EXPECT_EQ(watcher.Seen()[0].text, question) << kind.what;
+        }
+        EXPECT_EQ(ReadFileBytes(linked), "someone else's") << kind.what;
+        // Opened without following a link and without emptying it; no rights set on it.
+        for (const RightsCall& call : s_rightsCalls)
+        {
+            EXPECT_TRUE(call.path.empty() || call.path == g_strInstallDir + "first.txt" || call.path == linked)
+                << call.path;
+            EXPECT_EQ(call.dwFlags & FILE_FLAG_OPEN_REPARSE_POINT, DWORD(FILE_FLAG_OPEN_REPARSE_POINT)) << call.path;
+        }
+        EXPECT_EQ(std::count_if(s_rightsCalls.begin(), s_rightsCalls.end(),
+                                [](const RightsCall& call) { return call.path.empty(); }),
+                  0)
+            << kind.what << ": rights set on a file that was there";
+
+        // The user removes the link, then chooses Retry.
+        MessageBoxWatcher watcher([](const SeenMessageBox&) {
+            s_link.bOn = false;
+            return IDRETRY;
+        });
+        EXPECT_TRUE(RunInstall(m_host.hwnd())) << kind.what;
+        EXPECT_EQ(watcher.Seen().size(), 1u) << kind.what;
+        EXPECT_EQ(ReadFileBytes(linked), "new") << kind.what;
+        DeleteFileA(linked.c_str());
+    }
+    std::vector<std::string> lines = ScriptLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "P0," + linked + ",0"), 2);  // the runs that wrote it
+}
+
+// A junction (or a link to a folder) cannot be opened as a file at all; the
+// question says what it is rather than that access is denied, which a plain
+// folder in a file's place still gives.
+TEST_F(LinkedFileTest, AJunctionInAFilesPlaceIsNamedAsALink)
+{
+    const std::string junction = g_strInstallDir + "junction.txt";
+    ASSERT_TRUE(CreateDirectoryA(junction.c_str(), nullptr));
+    PretendIsLink(junction, 1, FILE_ATTRIBUTE_REPARSE_POINT);
+    std::string zip = MakeZip({{"junction.txt", "new"}});
+    PayloadModule payload(&zip);
+    MessageBoxWatcher watcher(IDCANCEL);
+    EXPECT_FALSE(RunInstall(m_host.hwnd()));
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, junction + "\n\n" + g_textSlots[kSlotLinkedFile]);
+    EXPECT_EQ(GetFileAttributesA(junction.c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
+}
+
+TEST_F(LinkedFileTest, AScriptThatIsALinkIsLeftAsItWas)
+{
+    const std::string script = g_strInstallDir + "uninstall.ini";
+    for (DWORD dwAttributes : {DWORD(0), DWORD(FILE_ATTRIBUTE_REPARSE_POINT)})
+    {
+        g_uninstallScript.Close();
+        SetFileAttributesA(script.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteText(script, "someone else's");
+        SetFileAttributesA(script.c_str(), FILE_ATTRIBUTE_READONLY);
+        PretendIsLink(script, dwAttributes ? 1 : 2, dwAttributes);
+        DWORD dwError = 0;
+        EXPECT_FALSE(OpenUninstallScript(g_strInstallDir, &dwError));
+        EXPECT_EQ(dwError, kErrorLinkedFile);
+        EXPECT_FALSE(IsUninstallScriptOpen());
+        EXPECT_EQ(ReadFileBytes(script), "someone else's");
+        // Not even its attributes changed: they are the file's it leads to.
+        EXPECT_EQ(GetFileAttributesA(script.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+        // Gone, the script is made as usual, and what it held is the earlier record.
+        s_link.bOn = false;
+        EXPECT_TRUE(OpenUninstallScript(g_strInstallDir, &dwError));
+        EXPECT_EQ(dwError, 0u);
+        EXPECT_EQ(EarlierScript(), "someone else's");
+    }
+    g_uninstallScript.Close();
+    EXPECT_EQ(ReadFileBytes(script), "");
+}
+
+// Wine shows hard links as they are: a file the installer would write that has
+// a second name outside the install folder, made the way a user would, stays
+// as it was, the script too.
+TEST_F(InstallRunTest, HardLinksIntoTheInstallFolderLeaveTheirFilesAsTheyWere)
+{
+    const std::string outside = m_tmp.path() + "\\outside.txt", outsideScript = m_tmp.path() + "\\outside.ini";
+    WriteText(outside, "not the installer's");
+    WriteText(outsideScript, "not a script");
+    ASSERT_TRUE(CreateHardLinkA((g_strInstallDir + "linked.txt").c_str(), outside.c_str(), nullptr));
+
+    std::string zip = MakeZip({{"linked.txt", "new"}});
+    PayloadModule payload(&zip);
+    MessageBoxWatcher watcher(IDCANCEL);
+    EXPECT_FALSE(RunInstall(m_host.hwnd()));
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, g_strInstallDir + "linked.txt\n\n" + g_textSlots[kSlotLinkedFile]);
+    EXPECT_EQ(ReadFileBytes(outside), "not the installer's");
+
+    g_uninstallScript.Close();
+    const std::string script = g_strInstallDir + "uninstall.ini";
+    ASSERT_TRUE(DeleteFileA(script.c_str()));
+    ASSERT_TRUE(CreateHardLinkA(script.c_str(), outsideScript.c_str(), nullptr));
+    DWORD dwError = 0;
+    EXPECT_FALSE(OpenUninstallScript(g_strInstallDir, &dwError));
+    EXPECT_EQ(dwError, kErrorLinkedFile);
+    EXPECT_EQ(ReadFileBytes(outsideScript), "not a script");
 }
 
 TEST(EntryNames, SafetyRules)
