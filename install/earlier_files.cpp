@@ -6,6 +6,7 @@
 
 #include "app/product.h"
 #include "framework/code_page.h"
+#include "framework/long_path.h"
 #include "install/uninstall_script.h"
 #include "uninstall/paths.h"
 #include "uninstall/uninstall_script.h"
@@ -21,26 +22,11 @@ std::wstring Wide(const std::string& text)
     return wide;
 }
 
-// The path as the system keeps it (long names, their own case); empty when it
-// does not exist.
-std::wstring LongPath(const std::wstring& path)
-{
-    DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
-    if (n == 0)
-        return std::wstring();
-    std::wstring buffer(n, L'\0');
-    DWORD got = GetLongPathNameW(path.c_str(), &buffer[0], n);
-    if (got == 0 || got >= n)
-        return std::wstring();
-    buffer.resize(got);
-    return buffer;
-}
-
 // A folder that exists, spelled as the system keeps it: another spelling of it
 // (8.3 names, another case) then compares equal. Unchanged when it does not exist.
 PathParts LongForm(const PathParts& folder)
 {
-    std::wstring path = LongPath(Join(folder));
+    std::wstring path = GetLongPath(Join(folder));
     if (path.size() > 3 && path.back() == L'\\')
         path.pop_back();
     PathParts parts;
@@ -159,7 +145,7 @@ std::vector<EarlierFile> FilesToCarry(const std::string& earlier, const std::str
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             return refuse(at() + " names a folder where a file is expected");
         // Compared by the name the system keeps: an 8.3 name is the same file.
-        std::wstring longPath = LongPath(wide);
+        std::wstring longPath = GetLongPath(wide);
         std::wstring kept = longPath.empty() ? name : longPath.substr(longPath.find_last_of(L'\\') + 1);
         std::wstring key = NameKey(kept);
         if (std::find(seen.begin(), seen.end(), key) != seen.end())

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "framework/long_path.h"
+
 namespace {
 
 DWORD Result(BOOL bDone)
@@ -104,15 +106,7 @@ DWORD CSystemMachine::GetAttributes(const std::wstring& path)
 
 std::wstring CSystemMachine::GetLongPath(const std::wstring& path)
 {
-    DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
-    if (n == 0)
-        return std::wstring();
-    std::wstring buffer(n, L'\0');
-    DWORD got = GetLongPathNameW(path.c_str(), &buffer[0], n);
-    if (got == 0 || got >= n)
-        return std::wstring();
-    buffer.resize(got);
-    return buffer;
+    return ::GetLongPath(path);
 }
 
 void CSystemMachine::NoteIfListedAsLink(const std::wstring& path, HANDLE h)
