@@ -285,6 +285,17 @@ bool GoToEntry(ZipArchive* z, int32_t index)
     return true;
 }
 
+// Makes entry `index` current and reads its record. An encrypted entry is
+// refused: minizip would hand out its ciphertext as its bytes.
+int GoToPlainEntry(ZipArchive* z, int32_t index, unz_file_info64& fi)
+{
+    if (index < 0 || index >= EntryCount(z) || !GoToEntry(z, index))
+        return kZipNotFound;
+    if (unzGetCurrentFileInfo64(z->uf, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kZipReadFailed;
+    return (fi.flag & kFlagEncrypted) ? kZipEncrypted : kZipOk;
+}
+
 // MS-DOS date (high 16 bits) and time (low 16 bits) to a FILETIME value, taken
 // as it is; zero for a date or time that is not valid.
 ZipFileTime DosToFileTime(uint32_t dos)
@@ -450,15 +461,10 @@ int ExtractZipEntry(HZIPARCHIVE z, int32_t index, void* pBuffer, uint32_t nLen, 
     if (z->nOpenIndex != index)
     {
         CloseOpenEntry(z);
-        int32_t nCount = EntryCount(z);
-        if (index < 0 || index >= nCount || !GoToEntry(z, index))
-            return kZipNotFound;
-        // minizip would hand out an encrypted entry's ciphertext as its bytes.
         unz_file_info64 fi;
-        if (unzGetCurrentFileInfo64(z->uf, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return kZipReadFailed;
-        if (fi.flag & kFlagEncrypted)
-            return kZipEncrypted;
+        int r = GoToPlainEntry(z, index, fi);
+        if (r != kZipOk)
+            return r;
         if (unzOpenCurrentFile(z->uf) != UNZ_OK)
             return kZipReadFailed;
         z->nOpenIndex = index;
@@ -605,14 +611,10 @@ int ReadZipEntry(HZIPARCHIVE z, int32_t index, void* pBuffer, uint32_t nLen)
     if (index < 0)
         return kZipNotFound;
     CloseOpenEntry(z);
-    int32_t nCount = EntryCount(z);
-    if (index >= nCount || !GoToEntry(z, index))
-        return kZipNotFound;
     unz_file_info64 fi;
-    if (unzGetCurrentFileInfo64(z->uf, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return kZipReadFailed;
-    if (fi.flag & kFlagEncrypted)
-        return kZipEncrypted;
+    int nFound = GoToPlainEntry(z, index, fi);
+    if (nFound != kZipOk)
+        return nFound;
 
     // Stored and deflated data read whole, from where minizip finds it. What
     // this cannot settle as zlib would (an empty entry, another method, data
