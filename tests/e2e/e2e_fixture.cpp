@@ -156,33 +156,7 @@ std::string MachineState()
 
 std::string EntryValues()
 {
-    HKEY h;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C", 0,
-                      KEY_READ, &h) != ERROR_SUCCESS)
-        return "<no key>";
-    std::vector<std::string> lines;
-    for (DWORD i = 0;; ++i)
-    {
-        char name[256];
-        BYTE data[1024] = {};
-        DWORD n = sizeof name, size = sizeof data - 1, type = 0;
-        if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS)
-            break;
-        std::string line = std::string(name) + " ";
-        if (type == REG_DWORD && size == 4)
-            line += "dword " + std::to_string(*reinterpret_cast<DWORD*>(data));
-        else if (type == REG_SZ)
-            line += "sz " + std::string(reinterpret_cast<char*>(data));
-        else
-            line += "type " + std::to_string(type);
-        lines.push_back(line + "\n");
-    }
-    RegCloseKey(h);
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const std::string& line : lines)
-        out += line;
-    return out;
+    return KeyValues(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ostrevan4.1C");
 }
 
 std::string SetupVersionString(const char* name)

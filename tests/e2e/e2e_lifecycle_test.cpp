@@ -23,19 +23,6 @@ std::vector<std::string> Lines(const std::string& script)
     return lines;
 }
 
-// The system's sentence for an error, as the installer's questions show it.
-std::string SystemReason(DWORD dwError)
-{
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, dwError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = text ? text : "";
-    LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
-        reason.pop_back();
-    return reason;
-}
-
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::string listed;
@@ -191,7 +178,7 @@ TEST_F(SetupTest, FolderThatCannotBeSecuredIsAskedAboutBeforeAnyFileIsWritten)
     const bool bHadProgramFiles = FileExists("D:\\Program Files");
     Start("tests\\e2e\\setup_insecure.exe");
     GoToDestination();
-    const std::string expected = std::string(kDefaultFolder) + "\n\n" + SystemReason(ERROR_ACCESS_DENIED);
+    const std::string expected = std::string(kDefaultFolder) + "\n\n" + SystemText(ERROR_ACCESS_DENIED);
 
     // Cancel: back on the page, and the folders it made are gone again.
     Click(12324);

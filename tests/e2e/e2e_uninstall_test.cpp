@@ -13,12 +13,6 @@
 namespace e2e {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 // The script's lines, each with its CR LF.
 std::vector<std::string> ScriptLines(const std::string& script)
 {
@@ -240,7 +234,7 @@ TEST_F(UninstallTest, DamagedScriptIsReportedAndNothingRemoved)
     };
     for (const auto& c : cases)
     {
-        WriteBytes(kDir + "uninstall.ini", c.bytes);
+        WriteFileBytes(kDir + "uninstall.ini", c.bytes);
         std::string state = MachineState();
         std::string text = Refusal(kDir);
         EXPECT_NE(text.find("The record of the installation is damaged ("), std::string::npos) << text;
@@ -260,9 +254,9 @@ TEST_F(UninstallTest, ScriptNamingAnythingElseIsRefusedWhole)
     const std::string programs = ShellFolder(CSIDL_COMMON_PROGRAMS);
     // The baits: a file and an empty folder elsewhere, a key and value not the
     // product's, a file reached with "..", a link outside the group.
-    WriteBytes("C:\\windows\\bait.txt", "bait");
+    WriteFileBytes("C:\\windows\\bait.txt", "bait");
     CreateDirectoryA("C:\\BaitEmptyFolder", nullptr);
-    WriteBytes("D:\\Program Files\\bait.txt", "bait");
+    WriteFileBytes("D:\\Program Files\\bait.txt", "bait");
     ASSERT_TRUE(CopyFileA((programs + "\\Ostrevan4.1C\\Ostrevware.lnk").c_str(), (programs + "\\Ostrevware.lnk").c_str(),
                           FALSE));
     HKEY h;
@@ -296,7 +290,7 @@ TEST_F(UninstallTest, ScriptNamingAnythingElseIsRefusedWhole)
     for (const auto& c : cases)
     {
         // Right before the message block, as line 19.
-        WriteBytes(kDir + "uninstall.ini", FirstLines(lines, 18) + c.line + "\r\n" + script.substr(FirstLines(lines, 18).size()));
+        WriteFileBytes(kDir + "uninstall.ini", FirstLines(lines, 18) + c.line + "\r\n" + script.substr(FirstLines(lines, 18).size()));
         std::string text = Refusal(kDir);
         EXPECT_EQ(text, "The record of the installation names what this installation did not make (line 19 names " +
                             c.why + "):\n" + kDir + "uninstall.ini\n\nNothing was removed.");
@@ -304,12 +298,12 @@ TEST_F(UninstallTest, ScriptNamingAnythingElseIsRefusedWhole)
         all += c.line + "\r\n";
     }
     // All of them at once, after the first line: the first of them is named.
-    WriteBytes(kDir + "uninstall.ini", lines[0] + all + script.substr(lines[0].size()));
+    WriteFileBytes(kDir + "uninstall.ini", lines[0] + all + script.substr(lines[0].size()));
     EXPECT_NE(Refusal(kDir).find("(line 2 names " + cases[0].why + ")"), std::string::npos);
     EXPECT_EQ(MachineState(), state);
 
     // The product's own script still removes the product, and only the product.
-    WriteBytes(kDir + "uninstall.ini", script);
+    WriteFileBytes(kDir + "uninstall.ini", script);
     StartUninstall(IDYES);
     EXPECT_EQ(FinalMessage(), "Uninstall succeed!");
     EXPECT_FALSE(FileExists(kDefaultFolder));
@@ -338,7 +332,7 @@ TEST_F(UninstallTest, ScriptCutShortRemovesWhatItRecordsAndSaysWhatItCannotKnow)
     // A run that stopped after the payload's files made no shortcuts and wrote
     // its key lines and the files' lines only.
     const std::vector<std::string> lines = ScriptLines(ReadFileBytes(kDir + "uninstall.ini"));
-    WriteBytes(kDir + "uninstall.ini", FirstLines(lines, 9));
+    WriteFileBytes(kDir + "uninstall.ini", FirstLines(lines, 9));
     RemoveTree(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Ostrevan4.1C");
     DeleteFileA((ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Ostrevware.lnk").c_str());
 
@@ -413,7 +407,7 @@ TEST_F(UninstallTest, AnInstallFolderSwappedForALinkBeforeTheRemovalIsRefused)
     const char* const names[] = {"Tarvexion.exe", "Help.chm", "SpecsList.ini", "Tarvexion.dll", "uninstall.ini"};
     ASSERT_TRUE(CreateDirectoryA(bait.c_str(), nullptr));
     for (const char* name : names)
-        WriteBytes(bait + "\\" + name, "bait");
+        WriteFileBytes(bait + "\\" + name, "bait");
     ASSERT_TRUE(CopyFileA((Build() + "\\tests\\e2e\\uninstall_seam.exe").c_str(), (kDir + "uninstall.exe").c_str(),
                           FALSE));
     const std::string state = MachineState();
@@ -485,7 +479,7 @@ TEST_F(UninstallTest, CreatedFoldersHaveAProgramFoldersRightsAnExistingOneKeepsI
     EXPECT_EQ(SecurityOf("D:\\Inst1"), rights);
     // The files in it have a program file's rights all the same.
     EXPECT_EQ(FileRightsDiffer("D:\\Inst1"), "");
-    WriteBytes("D:\\Inst1\\plain.txt", "plain");
+    WriteFileBytes("D:\\Inst1\\plain.txt", "plain");
     EXPECT_NE(ProgramFileRightsDiffer("D:\\Inst1\\plain.txt"), "") << "a plain file has them: nothing was tested";
 
     // Two folders made at once: the one above the install folder gets the rights too.

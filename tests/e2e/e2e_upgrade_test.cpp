@@ -23,15 +23,6 @@ std::vector<std::string> Lines(const std::string& script)
     return lines;
 }
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
-    CloseHandle(h);
-}
-
 class UpgradeTest : public UninstallTest
 {
 protected:
@@ -111,7 +102,7 @@ TEST_F(SetupTest, LinksPutUnderTheInstallersFileNamesLeaveTheirFilesAsTheyWere)
     CreateDirectoryA("D:\\Program Files", nullptr);
     CreateDirectoryA(kDefaultFolder, nullptr);
     DeleteFileA(theirs.c_str());
-    WriteText(theirs, "someone else's file");
+    WriteFileBytes(theirs, "someone else's file");
     ASSERT_TRUE(CreateHardLinkA((dir + "uninstall.ini").c_str(), theirs.c_str(), nullptr));
 
     // The script's name, on the destination page: Cancel stays there.

@@ -207,40 +207,6 @@ TEST(Registry, LanguageValueAndUninstallEntry)
     g_strInstallDir.clear();
 }
 
-// Every value of a key, one line each in the order of their names (Wine lists
-// them so, Windows in the order written): name, type and data (strings as
-// text, DWORDs as numbers).
-std::string KeyValues(HKEY root, const char* key)
-{
-    HKEY h;
-    if (RegOpenKeyExA(root, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return "<no key>";
-    std::vector<std::string> lines;
-    for (DWORD i = 0;; ++i)
-    {
-        char name[256];
-        BYTE data[1024] = {};
-        DWORD n = sizeof name, size = sizeof data - 1, type = 0;
-        if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS)
-            break;
-        std::string line = std::string(name) + " ";
-        const char* text = reinterpret_cast<char*>(data);
-        if (type == REG_DWORD && size == 4)
-            line += "dword " + std::to_string(*reinterpret_cast<DWORD*>(data));
-        else if (type == REG_SZ)
-            line += "sz " + std::string(text) + (size == std::strlen(text) + 1 ? "" : " <size>");
-        else
-            line += "type " + std::to_string(type);
-        lines.push_back(line + "\n");
-    }
-    RegCloseKey(h);
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const std::string& line : lines)
-        out += line;
-    return out;
-}
-
 // What the installed-programs list shows of the product: its icon, version,
 // maker, folder, size, and no Modify or Repair.
 TEST(Registry, TheEntryDescribesTheProductForTheInstalledProgramsList)

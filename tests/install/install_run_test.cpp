@@ -32,19 +32,6 @@ std::wstring FileLine(const std::string& path)
     return TableText(4) + WidenLossy(path, CP_ACP);
 }
 
-// The system's sentence for an error, as the run's question shows it.
-std::string Reason(DWORD dwError)
-{
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, dwError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = text ? text : "";
-    LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
-        reason.pop_back();
-    return reason;
-}
-
 class InstallRunTest : public InstallFolderTest
 {
 protected:
@@ -237,7 +224,7 @@ TEST_F(InstallRunTest, TargetThatCannotBeWrittenIsNamedWithTheReasonAndCancelEnd
         std::vector<SeenMessageBox> seen = watcher.Seen();
         ASSERT_EQ(seen.size(), 1u) << c.target;
         EXPECT_EQ(seen[0].caption, "Install");
-        EXPECT_EQ(seen[0].text, g_strInstallDir + c.target + "\n\n" + Reason(c.dwError));
+        EXPECT_EQ(seen[0].text, g_strInstallDir + c.target + "\n\n" + SystemText(c.dwError));
         EXPECT_EQ(ReadFileBytes(g_strInstallDir + "ok.txt"), "fine");
     }
     CloseHandle(hHeld);
@@ -286,7 +273,7 @@ TEST_F(InstallRunTest, RetryOnceTheFileIsFreeGivesTheSameInstallation)
     ASSERT_TRUE(RunInstall(m_host.hwnd()));
     std::vector<SeenMessageBox> seen = watcher.Seen();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, held + "\n\n" + Reason(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(seen[0].text, held + "\n\n" + SystemText(ERROR_SHARING_VIOLATION));
 
     for (const ZipItem& item : items)
         EXPECT_EQ(ReadFileBytes(g_strInstallDir + item.name), item.data) << item.name;
@@ -562,15 +549,6 @@ void PretendIsLink(const std::string& path, DWORD dwLinks, DWORD dwAttributes)
     s_link = {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, dwLinks, dwAttributes};
 }
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
-    CloseHandle(h);
-}
-
 // A link someone put under a file's name, where users may create files: the
 // installer, run as an administrator, would empty and overwrite the file it
 // leads to and give it a program file's rights. The name is checked through
@@ -605,7 +583,7 @@ TEST_F(LinkedFileTest, AnInstalledFileThatIsALinkIsNotWrittenThroughAndRetryWrit
     for (const auto& kind : kinds)
     {
         DeleteFileA((g_strInstallDir + "first.txt").c_str());
-        WriteText(linked, "someone else's");
+        WriteFileBytes(linked, "someone else's");
         PretendIsLink(linked, kind.dwLinks, kind.dwAttributes);
         std::string zip = MakeZip({{"first.txt", "1"}, {"linked.txt", "new"}});
         PayloadModule payload(&zip);
@@ -667,7 +645,7 @@ TEST_F(LinkedFileTest, AScriptThatIsALinkIsLeftAsItWas)
     {
         g_uninstallScript.Close();
         SetFileAttributesA(script.c_str(), FILE_ATTRIBUTE_NORMAL);
-        WriteText(script, "someone else's");
+        WriteFileBytes(script, "someone else's");
         SetFileAttributesA(script.c_str(), FILE_ATTRIBUTE_READONLY);
         PretendIsLink(script, dwAttributes ? 1 : 2, dwAttributes);
         DWORD dwError = 0;
@@ -693,8 +671,8 @@ TEST_F(LinkedFileTest, AScriptThatIsALinkIsLeftAsItWas)
 TEST_F(InstallRunTest, HardLinksIntoTheInstallFolderLeaveTheirFilesAsTheyWere)
 {
     const std::string outside = m_tmp.path() + "\\outside.txt", outsideScript = m_tmp.path() + "\\outside.ini";
-    WriteText(outside, "not the installer's");
-    WriteText(outsideScript, "not a script");
+    WriteFileBytes(outside, "not the installer's");
+    WriteFileBytes(outsideScript, "not a script");
     ASSERT_TRUE(CreateHardLinkA((g_strInstallDir + "linked.txt").c_str(), outside.c_str(), nullptr));
 
     std::string zip = MakeZip({{"linked.txt", "new"}});
@@ -868,7 +846,7 @@ TEST_F(FullDisk, RecordThatCannotReachTheDiskFailsTheRunUnlessRoomIsMade)
         });
         EXPECT_EQ(RunInstall(m_host.hwnd()), nAnswer == IDRETRY) << nAnswer;
         ASSERT_EQ(watcher.Seen().size(), 1u);
-        EXPECT_EQ(watcher.Seen()[0].text, "T:\\inst\\uninstall.ini\n\n" + Reason(ERROR_DISK_FULL));
+        EXPECT_EQ(watcher.Seen()[0].text, "T:\\inst\\uninstall.ini\n\n" + SystemText(ERROR_DISK_FULL));
         EXPECT_FALSE(bEntryBeforeAnswer) << "the entry was made before it was recorded";
         HKEY h;
         bool bEntry = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntry, 0, KEY_READ, &h) == ERROR_SUCCESS;

@@ -20,16 +20,6 @@ const char kEntryKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstal
 
 void WINAPI NoPause(DWORD) {}
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    ASSERT_EQ(written, bytes.size()) << path;
-}
-
 // Lines joined as the installer writes them, each ending in CR LF.
 std::string Joined(const std::vector<std::string>& lines)
 {
@@ -195,10 +185,10 @@ TEST_F(UpgradeTest, WhatIsCarriedFromEachKindOfEarlierScript)
     const std::string group = ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Ostrevan4.1C";
     const std::string desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
     for (const char* name : {"old1.txt", "old2.txt", "SpecsList.ini", "new.txt"})
-        WriteBytes(dir + name, name);
+        WriteFileBytes(dir + name, name);
     ASSERT_TRUE(CreateDirectoryA((dir + "folder").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA((dir + "sub").c_str(), nullptr));
-    WriteBytes(dir + "sub\\deeper.txt", "deeper");
+    WriteFileBytes(dir + "sub\\deeper.txt", "deeper");
 
     const std::vector<std::string> entry = {
         kFirstLine, std::string("J0,2,") + kEntryKey + "\\DisplayName,",
@@ -313,8 +303,8 @@ TEST_F(UpgradeTest, OtherSpellingsOfTheFolderAndTheFiles)
 {
     const std::string dir = m_dir.path() + "\\Long Folder Name\\";
     ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
-    WriteBytes(dir + "Earlier File.txt", "e");
-    WriteBytes(dir + "New File.txt", "n");
+    WriteFileBytes(dir + "Earlier File.txt", "e");
+    WriteFileBytes(dir + "New File.txt", "n");
     char shortDir[MAX_PATH + 1] = {}, shortNew[MAX_PATH + 1] = {};
     ASSERT_GT(GetShortPathNameA(dir.c_str(), shortDir, sizeof shortDir), 0u);
     ASSERT_GT(GetShortPathNameA((dir + "New File.txt").c_str(), shortNew, sizeof shortNew), 0u);
@@ -338,7 +328,7 @@ TEST_F(UpgradeTest, OtherSpellingsOfTheFolderAndTheFiles)
 TEST_F(UpgradeTest, ADriveRootAsTheInstallFolder)
 {
     const std::string name = "ostrevan_upgrade_root_test.txt";
-    WriteBytes("C:\\" + name, "root");
+    WriteFileBytes("C:\\" + name, "root");
     const std::string bytes =
         Joined({kFirstLine, "P0,C:\\" + name + ",0", "P0,C:\\uninstall.ini,0", "U0,C:,0"}) + ExpectedMessageBlock();
     std::string error;

@@ -2,8 +2,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 #include "framework/app.h"
 #include "tests/support/temp_dir.h"
@@ -88,6 +92,16 @@ std::string ReadFileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+    ASSERT_EQ(written, bytes.size()) << path;
+}
+
 bool FileExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -108,4 +122,47 @@ std::vector<std::string> PayloadTempFiles()
         FindClose(h);
     }
     return names;
+}
+
+std::string KeyValues(HKEY root, const char* key)
+{
+    HKEY h;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return "<no key>";
+    std::vector<std::string> lines;
+    for (DWORD i = 0;; ++i)
+    {
+        char name[256];
+        BYTE data[1024] = {};
+        DWORD n = sizeof name, size = sizeof data - 1, type = 0;
+        if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        std::string line = std::string(name) + " ";
+        const char* text = reinterpret_cast<char*>(data);
+        if (type == REG_DWORD && size == 4)
+            line += "dword " + std::to_string(*reinterpret_cast<DWORD*>(data));
+        else if (type == REG_SZ)
+            line += "sz " + std::string(text) + (size == std::strlen(text) + 1 ? "" : " <size>");
+        else
+            line += "type " + std::to_string(type);
+        lines.push_back(line + "\n");
+    }
+    RegCloseKey(h);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+std::string SystemText(DWORD dwError)
+{
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, dwError, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = text ? text : "";
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
 }

@@ -50,6 +50,17 @@ private:
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// Writes a whole file anew; the test fails when it cannot.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // Files in the temporary folder whose names start with "KV".
 std::vector<std::string> PayloadTempFiles();
+
+// Every value of a key, one line each in the order of their names (Wine lists
+// them so, Windows in the order written): name, type and data (strings as
+// text, marked " <size>" when their recorded size is not the text's; DWORDs
+// as numbers). "<no key>" when the key cannot be opened.
+std::string KeyValues(HKEY root, const char* key);
+// The system's sentence for an error in the ANSI code page, without its line
+// break, as the installer's messages show it.
+std::string SystemText(DWORD dwError);
