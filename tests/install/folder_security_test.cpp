@@ -18,37 +18,10 @@ TEST(FolderSecurity, TheDescriptorIsAProgramFolders)
         PSECURITY_DESCRIPTOR sd = nullptr;
         ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
             ProgramFolderSecurity(bAdministratorsOwn).c_str(), SDDL_REVISION_1, &sd, nullptr));
-        SECURITY_DESCRIPTOR_CONTROL control = 0;
-        DWORD revision = 0;
-        ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
-        EXPECT_TRUE(control & SE_DACL_PROTECTED) << "rights inherited from the drive's root";
-        PSID owner = nullptr;
-        BOOL bDefaulted = FALSE, bPresent = FALSE;
-        ASSERT_TRUE(GetSecurityDescriptorOwner(sd, &owner, &bDefaulted));
-        EXPECT_EQ(owner != nullptr && IsWellKnownSid(owner, WinBuiltinAdministratorsSid), bAdministratorsOwn);
-        EXPECT_EQ(owner == nullptr, !bAdministratorsOwn);
-        PACL dacl = nullptr;
-        ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &bPresent, &dacl, &bDefaulted));
-        ASSERT_TRUE(bPresent && dacl);
-        const struct
-        {
-            WELL_KNOWN_SID_TYPE who;
-            ACCESS_MASK rights;
-        } expected[] = {
-            {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
-            {WinLocalSystemSid, FILE_ALL_ACCESS},
-            {WinBuiltinUsersSid, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE},
-        };
-        ASSERT_EQ(dacl->AceCount, 3u);
-        for (DWORD i = 0; i < 3; ++i)
-        {
-            ACCESS_ALLOWED_ACE* ace = nullptr;
-            ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
-            EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << i;
-            EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) << i;
-            EXPECT_EQ(ace->Mask, expected[i].rights) << i;
-            EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, expected[i].who)) << i;
-        }
+        // Protected, the owner as asked, and exactly the three entries, each
+        // inherited by files and folders below.
+        EXPECT_EQ(ProgramDescriptorDiffers(sd, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, bAdministratorsOwn), "")
+            << bAdministratorsOwn;
         LocalFree(sd);
     }
 }
